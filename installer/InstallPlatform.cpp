@@ -1,0 +1,8 @@
+#include "InstallPlatform.h"
+
+#include <QCoreApplication>
+
+QString InstallPlatform::executablePath() const
+{
+    return QCoreApplication::applicationFilePath();
+}
