@@ -358,7 +358,9 @@ void tst_TForm1::copiesOnlyRegularFiles()
     QVERIFY(!QFileInfo(path(res + QStringLiteral("/a.bmp"))).isSymLink());
     QCOMPARE(readFile(path(res + QStringLiteral("/a.bmp"))), QByteArray("a.bmp"));
     QCOMPARE(readFile(path(QStringLiteral("outside/target"))), QByteArray("untouched"));
-    QVERIFY(platform.log().contains(QStringLiteral("copyFile ocx/AVexmorProj1.ocx > ") + control + result(false)));
+    const QString log = platform.log().join(QLatin1Char('\n'));
+    QVERIFY(!log.contains(QStringLiteral("link.bmp")) && !log.contains(QStringLiteral("ocx/res/sub")));
+    QVERIFY(log.contains(QStringLiteral("copyFile ocx/AVexmorProj1.ocx > ") + control + result(false)));
     QVERIFY(!QFileInfo::exists(path(control)));
 }
 
