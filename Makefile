@@ -1,0 +1,36 @@
+# Kelvora on Debian 12, as root: `make run` or `make test` sets up all that is missing.
+BUILD ?= build
+PACKAGES = cmake ninja-build g++ qt6-base-dev qt6-webengine-dev libqt6sql6-sqlite \
+           qt6-image-formats-plugins libgl-dev fonts-noto-cjk xvfb xauth bodr
+
+.PHONY: all deps build run test install clean
+
+all: build
+
+deps:
+	@missing=$$(for p in $(PACKAGES); do \
+	    dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
+	if [ -n "$$missing" ]; then \
+	    echo "Installing:" $$missing; \
+	    apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $$missing; \
+	fi
+
+build: deps
+	cmake -S . -B $(BUILD) -G Ninja
+	cmake --build $(BUILD) -j2
+
+run: build
+	@if [ -z "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
+	    echo "Kelvora needs a display: start it in a desktop session, or without one as 'xvfb-run -a make run'."; \
+	    exit 1; \
+	fi
+	cd $(BUILD)/kelvora && ./kelvora
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j2
+
+install: build
+	cmake --install $(BUILD) --prefix $(or $(PREFIX),/opt/kelvora)
+
+clean:
+	rm -rf $(BUILD)

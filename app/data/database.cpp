@@ -1,0 +1,139 @@
+#include "database.h"
+
+#include "schema.h"
+
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+
+namespace Database {
+namespace {
+
+QString failure(const QString &path, const QString &reason)
+{
+    return QString("无法打开数据库文件“%1”：%2").arg(path, reason);
+}
+
+QStringList columnsOf(const QSqlDatabase &db, const QString &table)
+{
+    QSqlQuery query(db);
+    QStringList columns;
+    if (query.exec(QString("PRAGMA table_info(%1)").arg(table))) {
+        while (query.next())
+            columns << query.value(1).toString();
+    }
+    return columns;
+}
+
+// Empty when the open file holds every table with its columns in order.
+QString checkContent(const QSqlDatabase &db)
+{
+    QSqlQuery query(db);
+    // Reading the schema is the first real read: a foreign or locked file fails here.
+    if (!query.exec("SELECT count(*) FROM sqlite_master"))
+        return query.lastError().databaseText();
+    if (!query.exec("PRAGMA quick_check") || !query.next())
+        return query.lastError().databaseText();
+    if (query.value(0).toString() != "ok")
+        return "文件已损坏（" + query.value(0).toString() + "）";
+    for (const TableSchema *table : Schema::tables()) {
+        const QStringList found = columnsOf(db, table->name);
+        if (found.isEmpty())
+            return QString("缺少数据表 %1").arg(table->name);
+        if (found.mid(0, table->columns.size()) != table->columns)
+            return QString("数据表 %1 的列与程序所需不符").arg(table->name);
+    }
+    return {};
+}
+
+QString insert(QSqlDatabase &db, const TableSchema &table, const SourceRecord &record)
+{
+    if (!record.value(table.key))
+        return QString("record at line %1 has no %2").arg(record.line).arg(table.key);
+    QStringList names;
+    for (const auto &[column, value] : record.fields) {
+        if (!table.columns.contains(column))
+            return QString("line %1: %2 has no column \"%3\"").arg(record.line).arg(table.name, column);
+        names << column;
+    }
+    QSqlQuery query(db);
+    query.prepare(QString("INSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(table.name, names.join(", "), QStringList(names.size(), "?").join(", ")));
+    for (const auto &field : record.fields)
+        query.addBindValue(field.second);
+    return query.exec() ? QString() : query.lastError().text();
+}
+
+QString fill(QSqlDatabase &db, const QHash<QString, QList<SourceRecord>> &records)
+{
+    QSqlQuery query(db);
+    db.transaction();
+    for (const TableSchema *table : Schema::tables()) {
+        for (const QString &sql : Schema::createStatements(*table)) {
+            if (!query.exec(sql)) {
+                db.rollback();
+                return query.lastError().text();
+            }
+        }
+        for (const SourceRecord &record : records.value(table->name)) {
+            const QString error = insert(db, *table, record);
+            if (!error.isEmpty()) {
+                db.rollback();
+                return table->name + ": " + error;
+            }
+        }
+    }
+    return db.commit() ? QString() : db.lastError().text();
+}
+
+}
+
+QString open(QSqlDatabase &db, const QString &path, const QString &connectionName)
+{
+    // SQLite would create a missing file silently; an absent database is an error here.
+    if (!QFileInfo(path).isFile())
+        return failure(path, "文件不存在");
+
+    db = QSqlDatabase::addDatabase("QSQLITE", connectionName);
+    db.setDatabaseName(path);
+    db.setConnectOptions(QString("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
+    QString error;
+    if (!db.open())
+        error = db.lastError().text();
+    else
+        error = checkContent(db);
+    if (!error.isEmpty()) {
+        close(db);
+        return failure(path, error);
+    }
+    return {};
+}
+
+void close(QSqlDatabase &db)
+{
+    const QString name = db.connectionName();
+    db.close();
+    db = QSqlDatabase();
+    if (!name.isEmpty())
+        QSqlDatabase::removeDatabase(name);
+}
+
+QString create(const QString &path, const QString &connectionName,
+               const QHash<QString, QList<SourceRecord>> &records)
+{
+    QString error;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", connectionName);
+        db.setDatabaseName(path);
+        if (!db.open())
+            error = db.lastError().text();
+        else
+            error = fill(db, records);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName);
+    return error;
+}
+
+}

@@ -1,0 +1,118 @@
+#include "queries.h"
+
+#include "schema.h"
+
+namespace Queries {
+namespace {
+
+QString number(int atomicNumber)
+{
+    return QString::number(atomicNumber);
+}
+
+// All columns of `table` whose `condition` holds, in insertion order.
+Recordset selectAll(const QSqlDatabase &db, const TableSchema &table, const QString &condition,
+                    const QStringList &params, Lock lock = Lock::ReadOnly)
+{
+    QString sql = QString("SELECT rowid, %1 FROM %2").arg(table.columns.join(", "), table.name);
+    if (!condition.isEmpty())
+        sql += " WHERE " + condition;
+    sql += " ORDER BY rowid";
+    return Recordset::open(db, table.name, table.columns, sql, params, lock);
+}
+
+// Some columns of `table`, in insertion order.
+Recordset selectColumns(const QSqlDatabase &db, const TableSchema &table, const QStringList &columns,
+                        const QString &condition = {}, const QStringList &params = {})
+{
+    QString sql = QString("SELECT rowid, %1 FROM %2").arg(columns.join(", "), table.name);
+    if (!condition.isEmpty())
+        sql += " WHERE " + condition;
+    sql += " ORDER BY rowid";
+    return Recordset::open(db, table.name, columns, sql, params, Lock::ReadOnly);
+}
+
+}
+
+Recordset elementByNumber(const QSqlDatabase &db, int atomicNumber)
+{
+    return selectAll(db, Schema::elementTable(), "atomic_number = ?", {number(atomicNumber)});
+}
+
+Recordset elementList(const QSqlDatabase &db)
+{
+    return selectColumns(db, Schema::elementTable(), {"atomic_number", "element_name"});
+}
+
+Recordset elementByName(const QSqlDatabase &db, const QString &name)
+{
+    return selectColumns(db, Schema::elementTable(), {"atomic_number", "element_name"},
+                         "element_name = ?", {name});
+}
+
+Recordset experimentsOfElement(const QSqlDatabase &db, int atomicNumber)
+{
+    return selectAll(db, Schema::labTable(), "element_number = ?", {number(atomicNumber)});
+}
+
+Recordset experimentByTitle(const QSqlDatabase &db, const QString &title)
+{
+    return selectAll(db, Schema::labTable(), "experiment = ?", {title});
+}
+
+Recordset substancesOfElement(const QSqlDatabase &db, int atomicNumber)
+{
+    return selectAll(db, Schema::danzhiTable(), "atomic_number = ?", {number(atomicNumber)});
+}
+
+Recordset substanceByName(const QSqlDatabase &db, const QString &name, Lock lock)
+{
+    return selectAll(db, Schema::danzhiTable(), "element_name = ?", {name}, lock);
+}
+
+Recordset substanceNames(const QSqlDatabase &db)
+{
+    return selectColumns(db, Schema::danzhiTable(), {"element_name"});
+}
+
+Recordset allSubstances(const QSqlDatabase &db)
+{
+    return Recordset::appendTarget(db, Schema::danzhiTable().name, Schema::danzhiTable().columns);
+}
+
+Recordset compoundsOfElement(const QSqlDatabase &db, int atomicNumber)
+{
+    return selectAll(db, Schema::compoundTable(), "element_class = ?", {number(atomicNumber)});
+}
+
+Recordset compoundNamesOfElement(const QSqlDatabase &db, int atomicNumber)
+{
+    // Each name once, in the order of its first row.
+    return Recordset::open(db, Schema::compoundTable().name, {"compound_name"},
+                           "SELECT MIN(rowid), compound_name FROM compound WHERE element_class = ? "
+                           "GROUP BY compound_name ORDER BY MIN(rowid)",
+                           {number(atomicNumber)}, Lock::ReadOnly);
+}
+
+Recordset compoundOfElementByName(const QSqlDatabase &db, int atomicNumber, const QString &name)
+{
+    return selectAll(db, Schema::compoundTable(), "element_class = ? AND compound_name = ?",
+                     {number(atomicNumber), name});
+}
+
+Recordset compoundNames(const QSqlDatabase &db)
+{
+    return selectColumns(db, Schema::compoundTable(), {"compound_name"});
+}
+
+Recordset compoundByName(const QSqlDatabase &db, const QString &name, Lock lock)
+{
+    return selectAll(db, Schema::compoundTable(), "compound_name = ?", {name}, lock);
+}
+
+Recordset allCompounds(const QSqlDatabase &db)
+{
+    return Recordset::appendTarget(db, Schema::compoundTable().name, Schema::compoundTable().columns);
+}
+
+}

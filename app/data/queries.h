@@ -1,0 +1,35 @@
+#pragma once
+
+#include "recordset.h"
+
+#include <QSqlDatabase>
+#include <QString>
+
+// Every query of the program. Atomic numbers are bound as decimal text ("8"), the way
+// they are stored; rows come back in the order they were inserted.
+namespace Queries {
+using Lock = Recordset::Lock;
+
+// element_table_list
+Recordset elementByNumber(const QSqlDatabase &db, int atomicNumber);
+Recordset elementList(const QSqlDatabase &db);                         // atomic_number, element_name
+Recordset elementByName(const QSqlDatabase &db, const QString &name);  // atomic_number, element_name
+
+// lab_table
+Recordset experimentsOfElement(const QSqlDatabase &db, int atomicNumber);
+Recordset experimentByTitle(const QSqlDatabase &db, const QString &title);
+
+// danzhi
+Recordset substancesOfElement(const QSqlDatabase &db, int atomicNumber);
+Recordset substanceByName(const QSqlDatabase &db, const QString &name, Lock lock = Lock::ReadOnly);
+Recordset substanceNames(const QSqlDatabase &db); // element_name
+Recordset allSubstances(const QSqlDatabase &db);  // append target: existing rows are not read
+
+// compound
+Recordset compoundsOfElement(const QSqlDatabase &db, int atomicNumber);
+Recordset compoundNamesOfElement(const QSqlDatabase &db, int atomicNumber); // each name once
+Recordset compoundOfElementByName(const QSqlDatabase &db, int atomicNumber, const QString &name);
+Recordset compoundNames(const QSqlDatabase &db); // compound_name, duplicates included
+Recordset compoundByName(const QSqlDatabase &db, const QString &name, Lock lock = Lock::ReadOnly);
+Recordset allCompounds(const QSqlDatabase &db); // append target: existing rows are not read
+}

@@ -1,0 +1,23 @@
+#include <QApplication>
+
+#include "data/database.h"
+#include "shell/FrmBook.h"
+#include "shell/Module1.h"
+#include "shell/application.h"
+#include "shell/mainform.h"
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    configureApplication(app);
+
+    mainform main;
+    FrmBook splash(main);
+    if (!splash.load())
+        return 1;
+    splash.show();
+    const int code = app.exec();
+    if (Module1::db_connection.isOpen())
+        Database::close(Module1::db_connection);
+    return code;
+}

@@ -1,0 +1,90 @@
+#include "FrmBook.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTimer>
+
+#include "shell/artwork.h"
+#include "shell/mainform.h"
+#include "shell/twips.h"
+
+namespace {
+
+struct LabelDef
+{
+    const char *name;
+    const char *text;
+    QRect place;
+    qreal points;
+    QColor colour; // invalid: the window-text colour
+};
+
+const LabelDef labels[] = {
+    {"Label1", "Kelvora v2.01 正式版", twRect(720, 6600, 7815, 495), 26.25, QColor(0, 0, 255)},
+    {"Label3", "Kelvora Version 2.01 ", twRect(480, 7200, 6855, 375), 15, QColor()},
+    {"Label2", "化学教学软件 · Kelvora 开发组 编制", twRect(480, 7680, 7575, 495), 18,
+     QColor(192, 64, 0)},
+};
+
+}
+
+FrmBook::FrmBook(mainform &main, QWidget *parent)
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
+    , m_main(main)
+    , m_timer(new QTimer(this))
+{
+    setObjectName("FrmBook");
+    setFixedSize(tw(8235), tw(8205));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(192, 192, 255));
+    setPalette(pal);
+
+    auto *image = new QLabel(this);
+    image->setObjectName("Image1");
+    image->setGeometry(twRect(0, 0, 8295, 6495));
+    image->setPixmap(Artwork::splashPicture(image->size()));
+
+    for (const LabelDef &def : labels) {
+        auto *label = new QLabel(QString::fromUtf8(def.text), this);
+        label->setObjectName(def.name);
+        label->setGeometry(def.place);
+        QFont font("宋体");
+        font.setPointSizeF(def.points);
+        label->setFont(font);
+        if (def.colour.isValid())
+            label->setStyleSheet(QString("color: %1; background: transparent;").arg(def.colour.name()));
+    }
+
+    m_timer->setObjectName("Timer1");
+    m_timer->setInterval(5000);
+    m_timer->setSingleShot(true);
+    connect(m_timer, &QTimer::timeout, this, &QWidget::close);
+
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+bool FrmBook::load()
+{
+    m_timer->start();
+    QCoreApplication::processEvents();
+    const QString error = m_main.load();
+    if (!error.isEmpty()) {
+        m_timer->stop();
+        QMessageBox::critical(nullptr, "Kelvora", error);
+        return false;
+    }
+    return true;
+}
+
+void FrmBook::closeEvent(QCloseEvent *event)
+{
+    m_timer->stop();
+    m_main.show();
+    event->accept();
+}

@@ -1,0 +1,19 @@
+#include "Module1.h"
+
+#include <QCoreApplication>
+
+namespace Module1 {
+
+QString withTrailingSeparator(const QString &folder)
+{
+    if (folder.endsWith('/') || folder.endsWith('\\'))
+        return folder;
+    return folder + (folder.contains('\\') ? '\\' : '/');
+}
+
+QString program_folder()
+{
+    return withTrailingSeparator(QCoreApplication::applicationDirPath());
+}
+
+}

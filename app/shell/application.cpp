@@ -1,0 +1,18 @@
+#include "application.h"
+
+#include <QApplication>
+#include <QFont>
+
+#include "shell/artwork.h"
+
+void configureApplication(QApplication &app)
+{
+    // Windows designed with 宋体 get the CJK serif face on systems that lack it; the
+    // sans face also carries the names of elements 104-112 outside GB2312.
+    QFont::insertSubstitutions("宋体", {"Noto Serif CJK SC", "Noto Sans CJK SC"});
+    QFont::insertSubstitution("Noto Serif CJK SC", "Noto Sans CJK SC");
+    app.setFont(QFont("Noto Sans CJK SC", 9));
+    app.setApplicationName("Kelvora");
+    app.setApplicationVersion("2.01");
+    app.setWindowIcon(Artwork::windowIcon());
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QIcon>
+#include <QPixmap>
+
+// The program's own pictures, drawn in code so that they are the same on every build.
+namespace Artwork {
+QPixmap mainBackground(const QSize &size);
+QPixmap splashPicture(const QSize &size);
+QIcon windowIcon();
+// The six menu pictures Im(0)..Im(5).
+QPixmap menuPicture(int index);
+}

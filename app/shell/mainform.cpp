@@ -1,0 +1,172 @@
+#include "mainform.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPainter>
+#include <QStatusBar>
+
+#include "data/database.h"
+#include "shell/Module1.h"
+#include "shell/artwork.h"
+#include "shell/twips.h"
+
+namespace {
+
+struct MenuItemDef
+{
+    const char *caption;
+    const char *name;
+    QKeyCombination shortcut;
+};
+
+struct MenuDef
+{
+    const char *caption;
+    const char *name;
+    MenuItemDef items[2];
+};
+
+const MenuDef menus[] = {
+    {"程序(&P)", "ME_PROGRAM",
+     {{"插件安装", "install", Qt::CTRL | Qt::Key_I}, {"退出", "ME_QUIT", Qt::CTRL | Qt::Key_Q}}},
+    {"系统管理(&S)", "sys_manage",
+     {{"后台单质管理", "Danzhi_do", Qt::CTRL | Qt::Key_D},
+      {"后台化合物管理", "Compound_do", Qt::CTRL | Qt::Key_C}}},
+    {"帮助(&H)", "ME_HELP",
+     {{"特别声明", "ME_SOUND", Qt::CTRL | Qt::Key_T}, {"关于", "ME_ABOUT", Qt::CTRL | Qt::Key_A}}},
+};
+
+// Which picture Im(n) stands beside which item, by position.
+struct MenuBitmapDef
+{
+    int menu;
+    int item;
+    int picture;
+};
+
+const MenuBitmapDef menuBitmaps[] = {
+    {0, 0, 0}, {0, 1, 2}, {1, 0, 1}, {1, 1, 4}, {2, 0, 3}, {2, 1, 5},
+};
+
+const int panelWidths[] = {900, 1000, 3000, 3000, 1850, 1750}; // twips
+
+// The client area: the background picture, drawn unscaled from the top-left corner.
+class ClientArea final : public QWidget
+{
+public:
+    explicit ClientArea(QWidget *parent)
+        : QWidget(parent)
+        , m_background(Artwork::mainBackground(QSize(tw(11880), tw(7905))))
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter(this).drawPixmap(0, 0, m_background);
+    }
+
+private:
+    QPixmap m_background;
+};
+
+}
+
+mainform::mainform(QWidget *parent)
+    : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                              | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName("mainform");
+    setWindowTitle("Kelvora v2.01 正式版");
+    auto *client = new ClientArea(this);
+    client->setObjectName("client");
+    setCentralWidget(client);
+    buildMenus();
+    buildStatusBar();
+    // The client area below the menu bar is 11880 x 7905 twips at 60,555 on the screen.
+    resize(tw(11880), tw(7905) + menuBar()->sizeHint().height());
+    move(tw(60), tw(555) - menuBar()->sizeHint().height());
+}
+
+void mainform::buildMenus()
+{
+    for (const MenuDef &def : menus) {
+        QMenu *menu = menuBar()->addMenu(QString::fromUtf8(def.caption));
+        menu->setObjectName(def.name);
+        for (const MenuItemDef &item : def.items) {
+            QAction *action = menu->addAction(QString::fromUtf8(item.caption));
+            action->setObjectName(item.name);
+            action->setShortcut(item.shortcut);
+        }
+    }
+    // Ends the program at once: no closing steps, the connection goes with the process.
+    connect(findChild<QAction *>("ME_QUIT"), &QAction::triggered, this, [] { QCoreApplication::exit(0); });
+}
+
+void mainform::buildStatusBar()
+{
+    m_stbYu = new QStatusBar(this);
+    m_stbYu->setObjectName("stbYu");
+    m_stbYu->setSizeGripEnabled(false);
+    m_stbYu->setFixedHeight(tw(375));
+    // The panels sit edge to edge, at their own widths, as one strip.
+    auto *strip = new QWidget(m_stbYu);
+    auto *layout = new QHBoxLayout(strip);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    for (int i = 0; i < 6; ++i) {
+        auto *panel = new QLabel(strip);
+        panel->setObjectName(QString("Panel%1").arg(i + 1));
+        panel->setFixedWidth(tw(panelWidths[i]));
+        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        layout->addWidget(panel);
+        m_panels << panel;
+    }
+    layout->addStretch();
+    m_stbYu->addWidget(strip, 1);
+    setStatusBar(m_stbYu);
+}
+
+void mainform::SetMenuBitmaps()
+{
+    const QList<QAction *> bar = menuBar()->actions();
+    for (const MenuBitmapDef &def : menuBitmaps)
+        bar[def.menu]->menu()->actions()[def.item]->setIcon(Artwork::menuPicture(def.picture));
+}
+
+QString mainform::load()
+{
+    Module1::database_path = Module1::program_folder();
+    SetMenuBitmaps();
+    Module1::record_edited = false;
+    Module1::flash_folder = Module1::database_path + "flash/";
+    Module1::pic_folder = Module1::database_path + "pic/";
+    Module1::labs_folder = Module1::database_path + "labs/";
+    Module1::database_path += "element.mdb";
+    const QString error =
+        Database::open(Module1::db_connection, Module1::database_path, Module1::connectionName);
+    if (!error.isEmpty())
+        return error;
+    setPanelText(4, "单击按钮参看元素详细资料");
+    return {};
+}
+
+void mainform::setPanelText(int panel, const QString &text)
+{
+    m_panels[panel - 1]->setText(text);
+}
+
+QString mainform::panelText(int panel) const
+{
+    return m_panels[panel - 1]->text();
+}
+
+void mainform::closeEvent(QCloseEvent *event)
+{
+    Database::close(Module1::db_connection);
+    event->accept();
+}

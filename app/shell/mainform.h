@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QMainWindow>
+
+class QLabel;
+class QStatusBar;
+
+// The main window: the periodic table on a background picture, the menu and the
+// six-panel status bar. It owns the database connection for its whole life.
+class mainform final : public QMainWindow
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(mainform)
+public:
+    explicit mainform(QWidget *parent = nullptr);
+
+    // The load steps: folders, menu pictures, the edited flag, the database. Returns the
+    // error's text when the database cannot be opened, else the empty text.
+    QString load();
+
+    // Status bar panels are numbered 1 to 6 from the left.
+    void setPanelText(int panel, const QString &text);
+    QString panelText(int panel) const;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildMenus();
+    void buildStatusBar();
+    void SetMenuBitmaps();
+
+    QStatusBar *m_stbYu = nullptr;
+    QList<QLabel *> m_panels;
+};

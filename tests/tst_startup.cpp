@@ -1,0 +1,202 @@
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+
+#include "data/database.h"
+#include "shell/FrmBook.h"
+#include "shell/Module1.h"
+#include "shell/application.h"
+#include "shell/mainform.h"
+#include "support/fixture.h"
+
+// Start-up, the program folder, the main window's frame and the two ways to end.
+class tst_startup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void programFolder_data();
+    void programFolder();
+    void databaseOpensBeforeAnythingShows();
+    void splashHandsOverOnTimerOrEarlyClose();
+    void badDatabaseShowsItsErrorAndNoWindow_data();
+    void badDatabaseShowsItsErrorAndNoWindow();
+    void menuAndStatusBar();
+    void closingTheMainWindowClosesTheConnection();
+    void quitEndsAtOnce();
+};
+
+void tst_startup::initTestCase()
+{
+    configureApplication(*qApp);
+}
+
+void tst_startup::cleanup()
+{
+    if (Module1::db_connection.isOpen())
+        Database::close(Module1::db_connection);
+}
+
+void tst_startup::programFolder_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("drive folder") << "D:\\chem" << "D:\\chem\\";
+    QTest::newRow("drive root") << "E:\\" << "E:\\";
+    QTest::newRow("posix folder") << "/opt/kelvora" << "/opt/kelvora/";
+    QTest::newRow("posix root") << "/" << "/";
+}
+
+void tst_startup::programFolder()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, expected);
+    const QString programFolder = Module1::withTrailingSeparator(folder);
+    QCOMPARE(programFolder, expected);
+    QCOMPARE(programFolder + "element.mdb", expected + "element.mdb"); // one separator only
+}
+
+void tst_startup::databaseOpensBeforeAnythingShows()
+{
+    QVERIFY(Fixture::install());
+    mainform main;
+    FrmBook splash(main);
+    QVERIFY(splash.load());
+    QVERIFY(Module1::db_connection.isOpen());
+    QVERIFY(!main.isVisible());
+    QVERIFY(!splash.isVisible());
+
+    const QString folder = QCoreApplication::applicationDirPath() + "/";
+    QCOMPARE(Module1::database_path, folder + "element.mdb");
+    QCOMPARE(Module1::flash_folder, folder + "flash/");
+    QCOMPARE(Module1::pic_folder, folder + "pic/");
+    QCOMPARE(Module1::labs_folder, folder + "labs/");
+    QCOMPARE(Module1::record_edited, false);
+}
+
+void tst_startup::splashHandsOverOnTimerOrEarlyClose()
+{
+    QVERIFY(Fixture::install());
+    {
+        mainform main;
+        FrmBook splash(main);
+        QVERIFY(splash.load());
+        splash.show();
+        Fixture::snap(&splash, "FrmBook");
+        QVERIFY(QTest::qWaitForWindowExposed(&splash));
+        splash.close(); // early, as with Alt+F4
+        QVERIFY(main.isVisible());
+        QVERIFY(!splash.isVisible());
+        main.close();
+    }
+    {
+        mainform main;
+        FrmBook splash(main);
+        QVERIFY(splash.load());
+        splash.show();
+        auto *timer = splash.findChild<QTimer *>("Timer1");
+        QVERIFY(timer && timer->isActive());
+        QCOMPARE(timer->interval(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(main.isVisible(), 7000);
+        QVERIFY(!splash.isVisible());
+        main.close();
+    }
+}
+
+void tst_startup::badDatabaseShowsItsErrorAndNoWindow_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("missing") << QByteArray();
+    QTest::newRow("foreign file") << QByteArray("Standard Jet DB").repeated(100);
+}
+
+void tst_startup::badDatabaseShowsItsErrorAndNoWindow()
+{
+    QFETCH(QByteArray, content);
+    const QString path = Module1::program_folder() + "element.mdb";
+    QFile::remove(path);
+    if (!content.isEmpty()) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+
+    QString shown;
+    Fixture::whenModal([&](QWidget *modal) {
+        if (auto *box = qobject_cast<QMessageBox *>(modal))
+            shown = box->text();
+        modal->close();
+    });
+    mainform main;
+    FrmBook splash(main);
+    QVERIFY(!splash.load());
+    QVERIFY2(shown.contains(path), qPrintable(shown));
+    QVERIFY(!main.isVisible());
+    QVERIFY(!splash.isVisible());
+    QCOMPARE(QFile::exists(path), !content.isEmpty());
+}
+
+void tst_startup::menuAndStatusBar()
+{
+    QVERIFY(Fixture::install());
+    mainform main;
+    QCOMPARE(main.load(), QString());
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    Fixture::snap(&main, "mainform");
+
+    QCOMPARE(main.windowTitle(), QString("Kelvora v2.01 正式版"));
+    QCOMPARE(main.centralWidget()->size(), QSize(792, 527 - main.statusBar()->height()));
+    for (int panel = 1; panel <= 6; ++panel)
+        QCOMPARE(main.panelText(panel), panel == 4 ? QString("单击按钮参看元素详细资料") : QString());
+
+    QStringList menus, items;
+    for (QAction *menu : main.menuBar()->actions()) {
+        menus << menu->text();
+        for (QAction *item : menu->menu()->actions()) {
+            items << item->objectName() + " " + item->shortcut().toString();
+            QVERIFY2(!item->icon().isNull(), qPrintable(item->objectName()));
+        }
+    }
+    QCOMPARE(menus, QStringList({"程序(&P)", "系统管理(&S)", "帮助(&H)"}));
+    QCOMPARE(items, QStringList({"install Ctrl+I", "ME_QUIT Ctrl+Q", "Danzhi_do Ctrl+D",
+                                 "Compound_do Ctrl+C", "ME_SOUND Ctrl+T", "ME_ABOUT Ctrl+A"}));
+    QCOMPARE(main.findChild<QAction *>("ME_ABOUT")->icon().availableSizes().value(0), QSize(25, 26));
+}
+
+void tst_startup::closingTheMainWindowClosesTheConnection()
+{
+    QVERIFY(Fixture::install());
+    mainform main;
+    QCOMPARE(main.load(), QString());
+    main.show();
+    QVERIFY(main.close());
+    QVERIFY(!Module1::db_connection.isOpen());
+    QVERIFY(!QSqlDatabase::contains(Module1::connectionName));
+}
+
+void tst_startup::quitEndsAtOnce()
+{
+    QVERIFY(Fixture::install());
+    mainform main;
+    QCOMPARE(main.load(), QString());
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QTimer::singleShot(0, [&] { QTest::keyClick(&main, Qt::Key_Q, Qt::ControlModifier); });
+    QTimer::singleShot(3000, [] { QCoreApplication::exit(1); }); // a quit that never came
+    QCOMPARE(QCoreApplication::exec(), 0);
+    QVERIFY(main.isVisible()); // no closing steps ran: the process simply ends
+    QVERIFY(Module1::db_connection.isOpen());
+}
+
+QTEST_MAIN(tst_startup)
+#include "tst_startup.moc"
