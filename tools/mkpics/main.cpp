@@ -24,8 +24,7 @@ int main(int argc, char *argv[])
     const QStringList families = QFontDatabase::families();
     for (const QString &family : picturePainterFonts()) {
         if (!families.contains(family)) {
-            std::fprintf(stderr, "mkpics: font '%s' is not installed (fonts-noto-cjk)\n",
-                         qPrintable(family));
+            std::fprintf(stderr, "mkpics: font '%s' is not installed (fonts-noto-cjk)\n", qPrintable(family));
             return 1;
         }
     }
@@ -37,8 +36,7 @@ int main(int argc, char *argv[])
     const QDir picDir(args[2]);
     for (const PictureSpec &spec : list.pictures) {
         if (!picDir.mkpath(spec.folder)) {
-            std::fprintf(stderr, "mkpics: cannot create %s\n",
-                         qPrintable(picDir.filePath(spec.folder)));
+            std::fprintf(stderr, "mkpics: cannot create %s\n", qPrintable(picDir.filePath(spec.folder)));
             return 1;
         }
         const QString path = picDir.filePath(spec.folder + '/' + spec.file);

@@ -31,7 +31,7 @@ const QPointF kLight(-0.55, -0.83); // light falls from the upper left
 // Fixed-seed scatter, so that the same picture file always gets the same grains.
 class Scatter
 {
-public:
+  public:
     explicit Scatter(const QString &seed)
     {
         for (const QChar c : seed) {
@@ -45,19 +45,24 @@ public:
         return low + (high - low) * ((m_state >> 8) / double(1u << 24));
     }
 
-private:
+  private:
     quint32 m_state = 2166136261u;
 };
 
 QColor mix(const QColor &a, const QColor &b, double t)
 {
-    return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t,
-                            a.greenF() + (b.greenF() - a.greenF()) * t,
+    return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
                             a.blueF() + (b.blueF() - a.blueF()) * t,
                             a.alphaF() + (b.alphaF() - a.alphaF()) * t);
 }
-QColor lighter(const QColor &c, double t) { return mix(c, QColor(255, 255, 255, c.alpha()), t); }
-QColor darker(const QColor &c, double t) { return mix(c, QColor(0, 0, 0, c.alpha()), t); }
+QColor lighter(const QColor &c, double t)
+{
+    return mix(c, QColor(255, 255, 255, c.alpha()), t);
+}
+QColor darker(const QColor &c, double t)
+{
+    return mix(c, QColor(0, 0, 0, c.alpha()), t);
+}
 QColor alpha(QColor c, int a)
 {
     c.setAlpha(a);
@@ -68,7 +73,10 @@ QColor shaded(const QColor &c, double light)
     return light >= 0 ? lighter(c, 0.45 * light) : darker(c, -0.45 * light);
 }
 
-bool colourless(const PictureSpec &s) { return s.colour == QColor(Qt::white); }
+bool colourless(const PictureSpec &s)
+{
+    return s.colour == QColor(Qt::white);
+}
 
 // A surface of the substance; `light` runs from -1 (turned away from the light) to 1.
 // Polished metal shows the bands of a reflected room, glass a bright edge, wax a soft
@@ -157,13 +165,10 @@ void glass(QPainter &p, const QPainterPath &vessel)
     shine.setColorAt(0.5, QColor(255, 255, 255, 190));
     shine.setColorAt(1, QColor(255, 255, 255, 30));
     p.setBrush(shine);
-    p.drawRoundedRect(QRectF(box.left() + 5, box.top() + box.height() * 0.3, 8,
-                             box.height() * 0.62),
-                      4, 4);
+    p.drawRoundedRect(QRectF(box.left() + 5, box.top() + box.height() * 0.3, 8, box.height() * 0.62), 4, 4);
     p.setBrush(QColor(255, 255, 255, 110));
-    p.drawRoundedRect(QRectF(box.right() - 8, box.top() + box.height() * 0.38, 2.5,
-                             box.height() * 0.45),
-                      1, 1);
+    p.drawRoundedRect(QRectF(box.right() - 8, box.top() + box.height() * 0.38, 2.5, box.height() * 0.45), 1,
+                      1);
 }
 
 QPainterPath bottlePath()
@@ -224,8 +229,7 @@ QList<QPointF> standOnGround(QList<QPointF> points, double ground = kGround - 1)
     return points;
 }
 
-void nuggetAt(QPainter &p, const PictureSpec &s, Scatter &r, QPointF centre, double rx,
-              double ry)
+void nuggetAt(QPainter &p, const PictureSpec &s, Scatter &r, QPointF centre, double rx, double ry)
 {
     const QPainterPath body = smoothPath(standOnGround(outline(centre, rx, ry, 11, 0.16, r)));
     const QRectF box = body.boundingRect();
@@ -236,8 +240,7 @@ void nuggetAt(QPainter &p, const PictureSpec &s, Scatter &r, QPointF centre, dou
     p.setClipPath(body);
     p.setPen(Qt::NoPen);
     for (int i = 0; i < int(rx / 5); ++i) { // hammered dents of a natural nugget
-        const QPointF at(r.range(box.left() + 6, box.right() - 6),
-                         r.range(box.top() + 6, box.bottom() - 6));
+        const QPointF at(r.range(box.left() + 6, box.right() - 6), r.range(box.top() + 6, box.bottom() - 6));
         const double size = r.range(2, 5);
         p.setBrush(alpha(darker(s.colour, 0.45), 70));
         p.drawEllipse(at, size, size * 0.7);
@@ -246,8 +249,7 @@ void nuggetAt(QPainter &p, const PictureSpec &s, Scatter &r, QPointF centre, dou
     }
     if (s.lustre == "metallic") {
         p.setBrush(QColor(255, 255, 255, 190));
-        p.drawEllipse(box.topLeft() + QPointF(box.width() * 0.3, box.height() * 0.25),
-                      rx * 0.16, ry * 0.1);
+        p.drawEllipse(box.topLeft() + QPointF(box.width() * 0.3, box.height() * 0.25), rx * 0.16, ry * 0.1);
     }
     p.restore();
 }
@@ -269,8 +271,8 @@ void lumpAt(QPainter &p, const PictureSpec &s, Scatter &r, QPointF centre, doubl
         const QPointF b = pts[(i + 1) % pts.size()];
         QPointF out = (a + b) / 2 - mid;
         out /= std::hypot(out.x(), out.y());
-        const double light = (out.x() * kLight.x() + out.y() * kLight.y()) * 0.8 * contrast
-                             + r.range(-0.15, 0.15);
+        const double light =
+            (out.x() * kLight.x() + out.y() * kLight.y()) * 0.8 * contrast + r.range(-0.15, 0.15);
         facets.append({QPolygonF{apex, a, b}, light});
     }
     for (const Facet &f : facets) {
@@ -447,13 +449,12 @@ void paintLump(QPainter &p, const PictureSpec &s, Scatter &r)
 void paintGranules(QPainter &p, const PictureSpec &s, Scatter &r)
 {
     shadow(p, QRectF(34, kGround - 10, 124, 18));
-    const QList<QPointF> pile{{96, kGround - 50}, {74, kGround - 34}, {116, kGround - 34},
-                              {52, kGround - 14}, {96, kGround - 30}, {140, kGround - 14},
+    const QList<QPointF> pile{{96, kGround - 50}, {74, kGround - 34},  {116, kGround - 34},
+                              {52, kGround - 14}, {96, kGround - 30},  {140, kGround - 14},
                               {76, kGround - 12}, {118, kGround - 12}, {98, kGround - 10}};
     for (const QPointF &at : pile) {
         const double size = r.range(11, 14);
-        const QPainterPath grain =
-            smoothPath(outline(at, size, size * 0.8, 8, 0.18, r));
+        const QPainterPath grain = smoothPath(outline(at, size, size * 0.8, 8, 0.18, r));
         p.setPen(QPen(darker(s.colour, 0.55), 0.8));
         p.setBrush(roundBody(s.colour, s.lustre, at, size));
         p.drawPath(grain);
@@ -519,14 +520,13 @@ void bipyramid(QPainter &p, const PictureSpec &s, QPointF c, double w, double h,
     p.setPen(QPen(alpha(darker(s.colour, 0.35), 200), 0.9));
     for (const auto &face : faces) {
         const QRectF box = face.first.boundingRect();
-        p.setBrush(surface(alpha(s.colour, 235), s.lustre, face.second, box.topLeft(),
-                           box.bottomRight()));
+        p.setBrush(surface(alpha(s.colour, 235), s.lustre, face.second, box.topLeft(), box.bottomRight()));
         p.drawPolygon(face.first);
     }
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(255, 255, 255, 150));
-    p.drawPolygon(QPolygonF{top * 0.8 + left * 0.2, top * 0.45 + left * 0.45 + ridge * 0.1,
-                            top * 0.55 + ridge * 0.45});
+    p.drawPolygon(
+        QPolygonF{top * 0.8 + left * 0.2, top * 0.45 + left * 0.45 + ridge * 0.1, top * 0.55 + ridge * 0.45});
 }
 
 void paintCrystal(QPainter &p, const PictureSpec &s, Scatter &)
@@ -580,12 +580,11 @@ void paintFlakes(QPainter &p, const PictureSpec &s, Scatter &r)
     for (int i = 0; i < 9; ++i) {
         const QPointF at(r.range(46, 146), kGround - r.range(8, 30) - (i % 3) * 6);
         const double w = r.range(14, 24), h = r.range(5, 10), skew = r.range(-8, 8);
-        const QPolygonF plate{at + QPointF(-w, h), at + QPointF(w, h),
-                              at + QPointF(w + skew, -h), at + QPointF(-w + skew, -h)};
+        const QPolygonF plate{at + QPointF(-w, h), at + QPointF(w, h), at + QPointF(w + skew, -h),
+                              at + QPointF(-w + skew, -h)};
         const QRectF box = plate.boundingRect();
         p.setPen(QPen(alpha(lighter(s.colour, 0.5), 220), 1));
-        p.setBrush(surface(s.colour, s.lustre, r.range(-0.3, 0.5), box.topLeft(),
-                           box.bottomRight()));
+        p.setBrush(surface(s.colour, s.lustre, r.range(-0.3, 0.5), box.topLeft(), box.bottomRight()));
         p.drawPolygon(plate);
     }
 }
@@ -594,8 +593,8 @@ void paintGem(QPainter &p, const PictureSpec &s, Scatter &)
 {
     const double girdle = 84;
     const QPointF apex(kCentre, kGround - 4);
-    const QList<QPointF> rim{{50, girdle},       {70, girdle + 5}, {kCentre, girdle + 7},
-                             {122, girdle + 5}, {142, girdle}};
+    const QList<QPointF> rim{
+        {50, girdle}, {70, girdle + 5}, {kCentre, girdle + 7}, {122, girdle + 5}, {142, girdle}};
     const QPointF t0(74, 62), t1(118, 62);
     const QColor ice = mix(s.colour, QColor(96, 128, 176), 0.55);
     shadow(p, QRectF(66, kGround - 8, 60, 12));
@@ -605,11 +604,11 @@ void paintGem(QPainter &p, const PictureSpec &s, Scatter &)
         double tone;
     };
     const QList<Facet> facets{
-        {{rim[0], t0, rim[1]}, 0.9},       {{rim[1], t0, rim[2]}, 0.55},
-        {{t0, t1, rim[2]}, 0.8},           {{rim[2], t1, rim[3]}, 0.4},
-        {{rim[3], t1, rim[4]}, 0.15},      {{t0, t1, t1 + QPointF(-6, -6), t0 + QPointF(6, -6)}, 1},
-        {{rim[0], rim[1], apex}, 0.35},    {{rim[1], rim[2], apex}, 0.0},
-        {{rim[2], rim[3], apex}, 0.6},     {{rim[3], rim[4], apex}, 0.2}};
+        {{rim[0], t0, rim[1]}, 0.9},    {{rim[1], t0, rim[2]}, 0.55},
+        {{t0, t1, rim[2]}, 0.8},        {{rim[2], t1, rim[3]}, 0.4},
+        {{rim[3], t1, rim[4]}, 0.15},   {{t0, t1, t1 + QPointF(-6, -6), t0 + QPointF(6, -6)}, 1},
+        {{rim[0], rim[1], apex}, 0.35}, {{rim[1], rim[2], apex}, 0.0},
+        {{rim[2], rim[3], apex}, 0.6},  {{rim[3], rim[4], apex}, 0.2}};
     p.setPen(QPen(QColor(255, 255, 255, 230), 1));
     for (const Facet &f : facets) {
         const QRectF box = f.shape.boundingRect();
@@ -622,10 +621,10 @@ void paintGem(QPainter &p, const PictureSpec &s, Scatter &)
     const auto sparkle = [&](QPointF c, double size) {
         p.setPen(Qt::NoPen);
         p.setBrush(Qt::white);
-        p.drawPolygon(QPolygonF{c + QPointF(0, -size), c + QPointF(size * 0.18, 0),
-                                c + QPointF(0, size), c + QPointF(-size * 0.18, 0)});
-        p.drawPolygon(QPolygonF{c + QPointF(-size, 0), c + QPointF(0, size * 0.18),
-                                c + QPointF(size, 0), c + QPointF(0, -size * 0.18)});
+        p.drawPolygon(QPolygonF{c + QPointF(0, -size), c + QPointF(size * 0.18, 0), c + QPointF(0, size),
+                                c + QPointF(-size * 0.18, 0)});
+        p.drawPolygon(QPolygonF{c + QPointF(-size, 0), c + QPointF(0, size * 0.18), c + QPointF(size, 0),
+                                c + QPointF(0, -size * 0.18)});
     };
     sparkle(QPointF(84, 66), 11);
     sparkle(QPointF(126, 90), 7);
@@ -664,8 +663,7 @@ void paintSheet(QPainter &p, const PictureSpec &s, Scatter &)
         return clip;
     }());
     p.setTransform(onSheet, true);
-    p.setPen(QPen(thin ? alpha(darker(s.colour, 0.4), 150) : alpha(lighter(s.colour, 0.35), 160),
-                  0.7));
+    p.setPen(QPen(thin ? alpha(darker(s.colour, 0.4), 150) : alpha(lighter(s.colour, 0.35), 160), 0.7));
     p.setBrush(Qt::NoBrush);
     p.drawPath(cells);
     p.restore();
@@ -722,12 +720,13 @@ void paintOil(QPainter &p, const PictureSpec &s, Scatter &r)
             p.drawRoundedRect(stick, 5, 5);
         }
     } else { // cut lumps
-        const QList<QRectF> pieces{{52, kGround - 22, 30, 18}, {86, kGround - 26, 36, 22},
-                                   {124, kGround - 18, 20, 14}, {70, kGround - 40, 26, 16}};
+        const QList<QRectF> pieces{{52, kGround - 22, 30, 18},
+                                   {86, kGround - 26, 36, 22},
+                                   {124, kGround - 18, 20, 14},
+                                   {70, kGround - 40, 26, 16}};
         for (const QRectF &piece : pieces) {
             p.setPen(QPen(darker(s.colour, 0.5), 0.8));
-            p.setBrush(surface(s.colour, s.lustre, r.range(-0.2, 0.3), piece.topLeft(),
-                               piece.bottomRight()));
+            p.setBrush(surface(s.colour, s.lustre, r.range(-0.2, 0.3), piece.topLeft(), piece.bottomRight()));
             p.drawRoundedRect(piece, 3, 3);
         }
     }
@@ -774,14 +773,13 @@ void paintAmpoule(QPainter &p, const PictureSpec &s, Scatter &)
 void paintHopper(QPainter &p, const PictureSpec &s, Scatter &)
 {
     // Stepped square frames in oblique view; thin oxide films colour each step.
-    const QList<QColor> films{QColor(226, 186, 70), QColor(190, 70, 170), s.colour2.isValid()
-                                                                               ? s.colour2
-                                                                               : QColor(70, 110, 210),
-                              QColor(60, 170, 160), QColor(214, 150, 60)};
+    const QList<QColor> films{QColor(226, 186, 70), QColor(190, 70, 170),
+                              s.colour2.isValid() ? s.colour2 : QColor(70, 110, 210), QColor(60, 170, 160),
+                              QColor(214, 150, 60)};
     shadow(p, QRectF(28, kGround - 12, 136, 20));
     const auto rhombus = [](QPointF c, double half) {
-        return QPolygonF{c + QPointF(0, -half * 0.5), c + QPointF(half, 0),
-                         c + QPointF(0, half * 0.5), c + QPointF(-half, 0)};
+        return QPolygonF{c + QPointF(0, -half * 0.5), c + QPointF(half, 0), c + QPointF(0, half * 0.5),
+                         c + QPointF(-half, 0)};
     };
     const QPointF centre(kCentre, kGround - 34);
     const double outer = 66;
@@ -943,7 +941,10 @@ const QStringList &pictureLustres()
     return lustres;
 }
 
-QStringList picturePainterFonts() { return {kSans, kSerif}; }
+QStringList picturePainterFonts()
+{
+    return {kSans, kSerif};
+}
 
 QImage paintPicture(const PictureSpec &spec)
 {

@@ -8,8 +8,8 @@
 
 namespace {
 
-const QStringList kColumns = {"picture_file", "folder", "name", "formula",
-                              "shape", "colour", "colour2", "lustre", "mark"};
+const QStringList kColumns = {"picture_file", "folder",  "name",   "formula", "shape",
+                              "colour",       "colour2", "lustre", "mark"};
 
 // File and folder names become paths: plain ASCII names only, so that a record can
 // never write outside the picture folder.
