@@ -577,15 +577,23 @@ void paintFlakes(QPainter &p, const PictureSpec &s, Scatter &r)
         }
     }
     shadow(p, QRectF(30, kGround - 10, 132, 18));
-    for (int i = 0; i < 9; ++i) {
-        const QPointF at(r.range(46, 146), kGround - r.range(8, 30) - (i % 3) * 6);
-        const double w = r.range(14, 24), h = r.range(5, 10), skew = r.range(-8, 8);
-        const QPolygonF plate{at + QPointF(-w, h), at + QPointF(w, h), at + QPointF(w + skew, -h),
-                              at + QPointF(-w + skew, -h)};
-        const QRectF box = plate.boundingRect();
-        p.setPen(QPen(alpha(lighter(s.colour, 0.5), 220), 1));
-        p.setBrush(surface(s.colour, s.lustre, r.range(-0.3, 0.5), box.topLeft(), box.bottomRight()));
-        p.drawPolygon(plate);
+    // A heap of thin, irregular, tilted plates, each with its edge showing.
+    const QList<QPointF> heap{{60, 0}, {98, 0}, {136, 0}, {78, 1}, {118, 1}, {96, 2}, {70, 3}, {114, 3}};
+    for (const QPointF &place : heap) {
+        const double w = r.range(16, 23), h = r.range(5, 8);
+        const QPointF at(place.x() + r.range(-5, 5), kGround - h - 3 - place.y() * 8 - r.range(0, 3));
+        QTransform tilt;
+        tilt.translate(at.x(), at.y());
+        tilt.rotate(r.range(-16, 16));
+        tilt.translate(-at.x(), -at.y());
+        const QPolygonF top = tilt.map(QPolygonF(outline(at, w, h, 6, 0.22, r)));
+        p.setPen(QPen(alpha(darker(s.colour, 0.5), 220), 0.8));
+        p.setBrush(darker(s.colour, 0.35));
+        p.drawPolygon(top.translated(0, 2.5));
+        const QRectF box = top.boundingRect();
+        p.setBrush(surface(s.colour, s.lustre, r.range(-0.2, 0.5), box.topLeft(), box.bottomRight()));
+        p.setPen(QPen(alpha(lighter(s.colour, 0.55), 220), 0.9));
+        p.drawPolygon(top);
     }
 }
 
