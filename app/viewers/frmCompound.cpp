@@ -1,0 +1,97 @@
+#include "frmCompound.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+
+#include "data/queries.h"
+#include "shell/Module1.h"
+#include "shell/twips.h"
+#include "viewers/viewerparts.h"
+
+namespace {
+
+const BoxMapping boxes[] = {
+    {"Text1_0", "Label2", "化学式：", {tw(2705), tw(370)}, twRect(3480, 330, 1935, 270), false, 4},
+    {"Text1_1", "Label3", "式量：", {tw(2880), tw(640)}, twRect(3480, 600, 1935, 270), false, 2},
+    {"Text1_2", "Label4", "英文名称：", {tw(2520), tw(960)}, twRect(3480, 900, 1935, 270), false, 3},
+    {"Text1_3", "Label5", "俗名：", {tw(2875), tw(1250)}, twRect(3480, 1190, 1935, 270), false, 10},
+    {"Text1_4", "Label6", "溶解度：", {tw(8280), tw(465)}, twRect(9000, 390, 1695, 870), true, 6},
+    {"Text1_5", "Label7", "类型：", {tw(2880), tw(1540)}, twRect(3600, 1460, 1815, 300), false, 12},
+    {"Text1_6", "Label8", "熔点(摄氏度):", {tw(2270), tw(1830)}, twRect(3600, 1770, 1815, 270), false, 7},
+    {"Text1_7", "Label9", "沸点(摄氏度):", {tw(2270), tw(2100)}, twRect(3600, 2040, 1815, 270), false, 8},
+    {"Text1_8", "Label10", "状态：", {tw(5640), tw(370)}, twRect(6240, 330, 1935, 270), false, 11},
+    {"Text1_9", "Label11", "密度：", {tw(5640), tw(640)}, twRect(6240, 620, 1935, 270), false, 9},
+    {"Text1_10", "Label12", "来源：", {tw(5640), tw(960)}, twRect(6240, 880, 2415, 630), true, 13},
+    {"Text1_11", "Label13", "用途：", {tw(5640), tw(1600)}, twRect(6240, 1560, 4455, 735), true, 14},
+    {"Text1_12", "Label14", "    备注：", {tw(2520), tw(2400)}, twRect(3600, 2400, 7095, 975), true, 18},
+};
+
+}
+
+frmCompound::frmCompound()
+    : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    , m_list1(new QListWidget(this))
+{
+    setObjectName("frmCompound");
+    setAttribute(Qt::WA_DeleteOnClose);
+    // The client area stands under the element window's.
+    setGeometry(twRect(45, 4920, 11055, 3555));
+    setFixedSize(size());
+
+    // The frame surrounds the list and the boxes, which are nevertheless the window's own
+    // children: the frame's red caption and its font stay its own.
+    auto *frame1 = new QGroupBox("化合物:", this);
+    frame1->setObjectName("Frame1");
+    frame1->setGeometry(twRect(120, 120, 10815, 3375));
+    QFont frameFont("宋体");
+    frameFont.setPointSize(12);
+    frame1->setFont(frameFont);
+    // The frame's line runs through the middle of its caption, as the layout expects.
+    frame1->setStyleSheet(QString("QGroupBox { color: red; border: 1px solid palette(mid); margin-top: %1px; }"
+                                  "QGroupBox::title { subcontrol-origin: margin; left: %2px; padding: 0 2px; }")
+                              .arg(QFontMetrics(frameFont).height() / 2)
+                              .arg(tw(105)));
+
+    auto *label1 = new QLabel("请选择化合物：", this);
+    label1->setObjectName("Label1");
+    label1->setGeometry(twRect(240, 480, 1815, 255));
+    QFont labelFont("宋体");
+    labelFont.setPointSizeF(10.5);
+    label1->setFont(labelFont);
+    ViewerParts::setTextColour(label1, Qt::blue);
+
+    m_list1->setObjectName("List1");
+    m_list1->setGeometry(twRect(240, 720, 1815, 2400));
+    ViewerParts::setTextColour(m_list1, Qt::magenta);
+    // A pick is a change of the selection, not the current row taken with the focus.
+    connect(m_list1, &QListWidget::itemSelectionChanged, this, &frmCompound::List1_Click);
+
+    m_boxes = ViewerParts::createBoxes(this, boxes);
+
+    load();
+}
+
+void frmCompound::load()
+{
+    m_element = Module1::current_atomic_number;
+    m_baseCaption = ViewerParts::elementName(m_element) + "元素的化合物";
+    setWindowTitle(m_baseCaption);
+
+    Recordset names = Queries::compoundNamesOfElement(Module1::db_connection, m_element);
+    for (names.moveFirst(); !names.eof(); names.moveNext())
+        ViewerParts::addRow(m_list1, names.value(0));
+    names.close();
+}
+
+void frmCompound::List1_Click()
+{
+    const QList<QListWidgetItem *> picked = m_list1->selectedItems();
+    if (picked.isEmpty())
+        return;
+    const QString name = picked[0]->text();
+    Recordset compound = Queries::compoundOfElementByName(Module1::db_connection, m_element, name);
+    setWindowTitle(m_baseCaption + "      " + name);
+    ViewerParts::fillBoxes(m_boxes, boxes, compound);
+    compound.close();
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QWidget>
+
+class QListWidget;
+
+// The compounds of one element: the list of their names and the data of the compound
+// picked from it. Loads for Module1::current_atomic_number when constructed and keeps
+// that element for every pick.
+class frmCompound final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(frmCompound)
+public:
+    frmCompound();
+
+private:
+    void load();
+    void List1_Click();
+
+    qint16 m_element = 0;
+    QString m_baseCaption;
+    QListWidget *m_list1;
+    QList<QWidget *> m_boxes;
+};

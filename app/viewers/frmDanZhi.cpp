@@ -1,0 +1,146 @@
+#include "frmDanZhi.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+
+#include "data/queries.h"
+#include "shell/Module1.h"
+#include "shell/twips.h"
+#include "viewers/viewerparts.h"
+
+namespace {
+
+// danzhi columns by position
+enum Column { ChemicalFormula = 2, ElementName = 3, PictureFile = 5 };
+
+const BoxMapping boxes[] = {
+    {"Text4_0", "Label2", "化学式：", {tw(120), tw(1460)}, twRect(960, 1440, 1335, 270), false, ChemicalFormula},
+    {"Text4_1", "Label4", "中文名：", {tw(120), tw(1700)}, twRect(960, 1680, 1335, 270), false, ElementName},
+    {"Text4_2", "Label10", "英文名：", {tw(120), tw(1940)}, twRect(960, 1920, 1335, 270), false, 4},
+    {"Text4_3", "Label3", "  密度：", {tw(120), tw(2180)}, twRect(960, 2160, 1335, 270), false, 6},
+    {"Text4_4", "Label6", "  状态：", {tw(120), tw(2420)}, twRect(960, 2400, 1335, 270), false, 13},
+    {"Text1", "Label5", "来源：", {tw(2500), tw(1440)}, twRect(3120, 1440, 1455, 855), true, 12},
+    {"Text2", "Label7", "用途：", {tw(2500), tw(2330)}, twRect(3120, 2320, 1455, 735), true, 14},
+    {"Text3", "Label9", "备注：", {tw(2520), tw(3120)}, twRect(3120, 3120, 1455, 855), true, 15},
+};
+
+// List1's fixed labels and, row for row, the column List2 shows beside each. The
+// heading "溶解度" has no column of its own: its List2 row stays empty.
+struct ValueRow
+{
+    const char *label;
+    int column;
+};
+
+const ValueRow valueRows[] = {
+    {"熔点：", 7}, {"沸点：", 8}, {"溶解度", -1}, {"  冷水：", 10}, {"  热水：", 9}, {"其他溶剂：", 11},
+};
+
+// A stored picture name may only name a file inside pic/danzhi/: the database may come
+// from elsewhere, and a name that leads out of the folder gets the default picture.
+QString substancePicture(const QString &pictureFile)
+{
+    const QString folder = QFileInfo(Module1::pic_folder + "danzhi").canonicalFilePath();
+    QString name = pictureFile;
+    name.replace('\\', '/');
+    if (folder.isEmpty() || name.isEmpty() || QDir::isAbsolutePath(name))
+        return {};
+    const QString path = QFileInfo(folder + '/' + name).canonicalFilePath();
+    return path.startsWith(folder + '/') ? path : QString();
+}
+
+}
+
+frmDanZhi::frmDanZhi()
+    : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    , m_lstDanZhi(new QListWidget(this))
+    , m_image1(new QLabel(this))
+    , m_list2(new QListWidget(this))
+{
+    setObjectName("frmDanZhi");
+    setAttribute(Qt::WA_DeleteOnClose);
+    // The client area stands right of the element window's.
+    setGeometry(twRect(7275, 435, 4680, 4140));
+    setFixedSize(size());
+
+    auto *label1 = new QLabel("请选择单质：", this);
+    label1->setObjectName("Label1");
+    label1->setGeometry(twRect(120, 120, 1575, 255));
+    QFont font("宋体");
+    font.setPointSizeF(10.5);
+    label1->setFont(font);
+    ViewerParts::setTextColour(label1, Qt::red);
+
+    m_lstDanZhi->setObjectName("lstDanZhi");
+    m_lstDanZhi->setGeometry(twRect(120, 480, 1575, 780));
+    ViewerParts::setTextColour(m_lstDanZhi, Qt::magenta);
+    // A pick is a change of the selection (mouse or keys), not the current row that
+    // the list takes on when it gets the focus.
+    connect(m_lstDanZhi, &QListWidget::itemSelectionChanged, this, &frmDanZhi::lstDanZhi_Click);
+
+    m_image1->setObjectName("Image1");
+    m_image1->setGeometry(twRect(2040, 120, 2415, 1215));
+    m_image1->setScaledContents(true);
+
+    m_boxes = ViewerParts::createBoxes(this, boxes);
+
+    auto *list1 = new QListWidget(this);
+    list1->setObjectName("List1");
+    list1->setGeometry(twRect(120, 2750, 975, 1320));
+    list1->setTextElideMode(Qt::ElideNone); // "其他溶剂：" just fits, its colon clipped
+    for (const ValueRow &row : valueRows)
+        ViewerParts::addRow(list1, QString::fromUtf8(row.label));
+
+    m_list2->setObjectName("List2");
+    m_list2->setGeometry(twRect(1080, 2760, 1335, 1320));
+
+    load();
+}
+
+void frmDanZhi::load()
+{
+    const int element = Module1::current_atomic_number;
+    setWindowTitle(ViewerParts::elementName(element) + "元素的单质");
+
+    // Each substance by its name, or by its formula where it has none; a row with
+    // neither has nothing to list it by.
+    Recordset substances = Queries::substancesOfElement(Module1::db_connection, element);
+    for (substances.moveFirst(); !substances.eof(); substances.moveNext()) {
+        const int by = substances.isNull(ElementName) ? ChemicalFormula : ElementName;
+        if (!substances.isNull(by))
+            ViewerParts::addRow(m_lstDanZhi, substances.value(by));
+    }
+    substances.close();
+}
+
+void frmDanZhi::lstDanZhi_Click()
+{
+    const QList<QListWidgetItem *> picked = m_lstDanZhi->selectedItems();
+    if (picked.isEmpty())
+        return;
+    Recordset substance = Queries::substanceByName(Module1::db_connection, picked[0]->text());
+    if (substance.eof())
+        m_image1->clear();
+    else
+        showPicture(substance);
+    ViewerParts::fillBoxes(m_boxes, boxes, substance);
+    m_list2->clear();
+    for (const ValueRow &row : valueRows)
+        ViewerParts::addRow(m_list2, substance.value(row.column)); // no column, or Null: an empty row
+    substance.close();
+}
+
+// Without a stored name the default picture; a stored name is used exactly as stored.
+// A picture that cannot be shown falls back to the default one, and without that the
+// box stays empty.
+void frmDanZhi::showPicture(const Recordset &substance)
+{
+    QPixmap picture;
+    if (!substance.isNull(PictureFile))
+        picture.load(substancePicture(substance.value(PictureFile)));
+    if (picture.isNull())
+        picture.load(Module1::pic_folder + "def/default.jpg");
+    m_image1->setPixmap(picture);
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QListWidget;
+class Recordset;
+
+// The elemental substances of one element: the list, and the data and picture of the
+// substance picked from it. Loads for Module1::current_atomic_number when constructed.
+class frmDanZhi final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(frmDanZhi)
+public:
+    frmDanZhi();
+
+private:
+    void load();
+    void lstDanZhi_Click();
+    void showPicture(const Recordset &substance);
+
+    QListWidget *m_lstDanZhi;
+    QLabel *m_image1;
+    QListWidget *m_list2;
+    QList<QWidget *> m_boxes;
+};

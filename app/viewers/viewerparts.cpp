@@ -1,0 +1,89 @@
+#include "viewerparts.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+
+#include "data/queries.h"
+#include "shell/Module1.h"
+#include "shell/twips.h"
+
+namespace {
+
+// The boxes draw their text in the colour of an active window's title bar.
+const QColor activeCaption(0, 84, 227);
+
+QWidget *createBox(QWidget *parent, const BoxMapping &mapping)
+{
+    QWidget *box;
+    if (mapping.multiLine) {
+        auto *edit = new QPlainTextEdit(parent);
+        edit->setReadOnly(true);
+        edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        box = edit;
+    } else {
+        auto *edit = new QLineEdit(parent);
+        edit->setReadOnly(true);
+        box = edit;
+    }
+    box->setObjectName(mapping.box);
+    box->setGeometry(mapping.place);
+    ViewerParts::setTextColour(box, activeCaption);
+    return box;
+}
+
+}
+
+namespace ViewerParts {
+
+QList<QWidget *> createBoxes(QWidget *parent, std::span<const BoxMapping> mappings)
+{
+    QList<QWidget *> boxes;
+    for (const BoxMapping &mapping : mappings) {
+        auto *label = new QLabel(QString::fromUtf8(mapping.caption), parent);
+        label->setObjectName(mapping.label);
+        label->move(mapping.labelAt);
+        label->adjustSize();
+        boxes << createBox(parent, mapping);
+    }
+    return boxes;
+}
+
+void fillBoxes(const QList<QWidget *> &boxes, std::span<const BoxMapping> mappings, const Recordset &row)
+{
+    for (qsizetype i = 0; i < boxes.size(); ++i) {
+        const QString text = row.value(mappings[i].column);
+        if (auto *line = qobject_cast<QLineEdit *>(boxes[i])) {
+            line->setText(text);
+            line->setCursorPosition(0); // a long value shows its beginning
+        } else if (auto *multi = qobject_cast<QPlainTextEdit *>(boxes[i])) {
+            multi->setPlainText(text);
+        }
+    }
+}
+
+QString elementName(int atomicNumber)
+{
+    enum { ElementSymbol = 1, ElementName = 2 };
+    Recordset element = Queries::elementByNumber(Module1::db_connection, atomicNumber);
+    const QString name = element.isNull(ElementName) ? element.value(ElementSymbol) : element.value(ElementName);
+    element.close();
+    return name;
+}
+
+void addRow(QListWidget *list, const QString &text)
+{
+    auto *row = new QListWidgetItem(text, list);
+    row->setSizeHint(QSize(0, tw(210)));
+}
+
+void setTextColour(QWidget *widget, const QColor &colour)
+{
+    QPalette pal = widget->palette();
+    pal.setColor(QPalette::WindowText, colour);
+    pal.setColor(QPalette::Text, colour);
+    widget->setPalette(pal);
+}
+
+}

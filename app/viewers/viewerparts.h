@@ -1,0 +1,46 @@
+#pragma once
+
+#include <span>
+
+#include <QList>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+
+class QColor;
+class QListWidget;
+class QWidget;
+class Recordset;
+
+// One read-only box of a viewer: its caption label, their places and the column of the
+// row it shows. A viewer's detail display is one table of these.
+struct BoxMapping
+{
+    const char *box;     // object name of the box
+    const char *label;   // object name of its caption label
+    const char *caption;
+    QPoint labelAt;      // the label is sized to its text
+    QRect place;
+    bool multiLine;      // multi-line, with a vertical scroll bar
+    int column;          // position in the row
+};
+
+// What the substance and compound viewers have in common.
+namespace ViewerParts {
+// Puts the labels and boxes of `mappings` on `parent`; returns the boxes in table order.
+QList<QWidget *> createBoxes(QWidget *parent, std::span<const BoxMapping> mappings);
+
+// Shows the current row of `row` in `boxes`: each box gets its column's text, so a Null
+// column, or no row at all, leaves the box empty and nothing of an earlier row stays.
+void fillBoxes(const QList<QWidget *> &boxes, std::span<const BoxMapping> mappings, const Recordset &row);
+
+// The element's name for a caption: its element_name, or its symbol where that is Null.
+QString elementName(int atomicNumber);
+
+// Adds a row to one of the viewers' list boxes: rows are as tall as the designed font's,
+// so that a list shows as many rows as it was laid out for.
+void addRow(QListWidget *list, const QString &text);
+
+// Text of a label, frame, list or box in `colour`.
+void setTextColour(QWidget *widget, const QColor &colour);
+}

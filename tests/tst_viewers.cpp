@@ -1,0 +1,494 @@
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTest>
+
+#include "data/database.h"
+#include "shell/Module1.h"
+#include "shell/application.h"
+#include "shell/mainform.h"
+#include "shell/twips.h"
+#include "support/fixture.h"
+#include "viewers/frmCompound.h"
+#include "viewers/frmDanZhi.h"
+
+// The substance and compound viewers, on their own.
+class tst_viewers : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void substanceListAndCaption_data();
+    void substanceListAndCaption();
+    void substanceColumnsGoToTheirBoxes();
+    void secondPickLeavesNothingBehind();
+    void pictures_data();
+    void pictures();
+    void missingDefaultPictureLeavesTheBoxEmpty();
+    void compoundListAndCaption_data();
+    void compoundListAndCaption();
+    void compoundColumnsGoToTheirBoxes();
+    void compoundPicksShowTheFirstRowAndReplaceTheCaption();
+    void viewersKeepTheirElement();
+
+private:
+    void open(const QHash<QString, QString> &tables);
+
+    mainform *m_main = nullptr;
+};
+
+namespace {
+
+// Flat colours, told apart after a JPEG round trip.
+const QColor defaultColour(0, 160, 0);
+const QColor ironColour(200, 0, 0);
+const QColor sulfurColour(0, 0, 200);
+const QColor carbonColour(200, 200, 0);
+const QColor outsideColour(200, 0, 200);
+
+QString programFolder()
+{
+    return Module1::program_folder();
+}
+
+void writePicture(const QString &relative, const QColor &colour, const char *format)
+{
+    const QString path = programFolder() + relative;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QImage image(24, 12, QImage::Format_RGB32);
+    image.fill(colour);
+    QVERIFY2(image.save(path, format), qPrintable(path));
+}
+
+// The colour in the middle of the shown picture; invalid when the box is empty.
+QColor shownColour(QWidget *window)
+{
+    const QPixmap picture = window->findChild<QLabel *>("Image1")->pixmap();
+    if (picture.isNull())
+        return {};
+    return picture.toImage().pixelColor(picture.width() / 2, picture.height() / 2);
+}
+
+bool near(const QColor &a, const QColor &b)
+{
+    return a.isValid() == b.isValid()
+           && (!a.isValid()
+               || (qAbs(a.red() - b.red()) < 40 && qAbs(a.green() - b.green()) < 40
+                   && qAbs(a.blue() - b.blue()) < 40));
+}
+
+QStringList entries(QListWidget *list)
+{
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i)
+        texts << list->item(i)->text();
+    return texts;
+}
+
+QListWidget *list(QWidget *window, const char *name)
+{
+    return window->findChild<QListWidget *>(name);
+}
+
+// A click on the entry at `row`, as the user makes it.
+void pick(QWidget *window, const char *listName, int row)
+{
+    QListWidget *l = list(window, listName);
+    QListWidgetItem *item = l->item(row);
+    l->scrollToItem(item);
+    QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualItemRect(item).center());
+}
+
+QString boxText(QWidget *window, const QString &name)
+{
+    auto *box = window->findChild<QWidget *>(name);
+    if (auto *line = qobject_cast<QLineEdit *>(box))
+        return line->text();
+    if (auto *multi = qobject_cast<QPlainTextEdit *>(box))
+        return multi->toPlainText();
+    return "<no box " + name + ">";
+}
+
+const char *const substanceBoxes[] = {"Text4_0", "Text4_1", "Text4_2", "Text4_3", "Text4_4",
+                                      "Text1",   "Text2",   "Text3"};
+
+QStringList substanceDisplay(QWidget *window)
+{
+    QStringList shown;
+    for (const char *box : substanceBoxes)
+        shown << boxText(window, box);
+    return shown + entries(list(window, "List2"));
+}
+
+QStringList compoundDisplay(QWidget *window)
+{
+    QStringList shown;
+    for (int i = 0; i <= 12; ++i)
+        shown << boxText(window, QString("Text1_%1").arg(i));
+    return shown;
+}
+
+// Iron with every substance column filled, and a second substance that has its name only.
+const QString ironSubstances = R"(
+atomic_number: 26
+chemical_formula: Fe
+element_name: 铁
+english_name: Iron
+picture_file: fe.jpg
+density: 7.86
+melting_point: 1535
+boiling_point: 2750
+solubility_hot_water: 不溶
+solubility_cold_water: 难溶
+solubility_other_solvents: 溶于稀酸
+source: 赤铁矿、磁铁矿
+physical_state: 固体
+uses: 炼钢
+remarks: 常见金属
+
+atomic_number: 26
+element_name: 铁粉
+)";
+
+}
+
+void tst_viewers::initTestCase()
+{
+    configureApplication(*qApp);
+}
+
+void tst_viewers::init()
+{
+    QDir(programFolder() + "pic").removeRecursively();
+    writePicture("pic/def/default.jpg", defaultColour, "JPG");
+    writePicture("pic/danzhi/fe.jpg", ironColour, "JPG");
+    writePicture("pic/danzhi/s.png", sulfurColour, "PNG");
+    writePicture("pic/danzhi/c.bmp", carbonColour, "BMP");
+    writePicture("outside.png", outsideColour, "PNG");
+    writePicture("pic/outside.png", outsideColour, "PNG");
+    QFile::link(programFolder() + "outside.png", programFolder() + "pic/danzhi/link.png");
+    QFile broken(programFolder() + "pic/danzhi/broken.jpg");
+    QVERIFY(broken.open(QIODevice::WriteOnly));
+    broken.write("not a picture");
+}
+
+void tst_viewers::cleanup()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (qobject_cast<frmDanZhi *>(w) || qobject_cast<frmCompound *>(w))
+            delete w;
+    delete m_main;
+    m_main = nullptr;
+    if (Module1::db_connection.isOpen())
+        Database::close(Module1::db_connection);
+}
+
+void tst_viewers::open(const QHash<QString, QString> &tables)
+{
+    QVERIFY(Fixture::install(tables));
+    m_main = new mainform;
+    QCOMPARE(m_main->load(), QString());
+}
+
+void tst_viewers::substanceListAndCaption_data()
+{
+    QTest::addColumn<int>("element");
+    QTest::addColumn<QString>("substances");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QStringList>("listed");
+
+    QTest::newRow("no substances") << 26 << QString() << "铁元素的单质" << QStringList();
+    QTest::newRow("Null element name") << 110 << "atomic_number: 110\nelement_name: 𫟼\n"
+                                       << "Uun元素的单质" << QStringList{"𫟼"};
+    // Listed in the order stored, a nameless one by its formula; one with neither
+    // name nor formula has nothing to be listed by.
+    QTest::newRow("name or formula") << 8
+                                     << "atomic_number: 8\nelement_name: 氧气\nchemical_formula: O2\n\n"
+                                        "atomic_number: 8\nchemical_formula: O3\n\n"
+                                        "atomic_number: 8\nenglish_name: nameless\n\n"
+                                        "atomic_number: 26\nelement_name: 铁\n\n"
+                                        "atomic_number: 8\nelement_name: 氧原子\n"
+                                     << "氧元素的单质" << QStringList{"氧气", "O3", "氧原子"};
+}
+
+void tst_viewers::substanceListAndCaption()
+{
+    QFETCH(int, element);
+    QFETCH(QString, substances);
+    QFETCH(QString, caption);
+    QFETCH(QStringList, listed);
+
+    QHash<QString, QString> tables = Fixture::standard();
+    tables["danzhi"] += substances;
+    open(tables);
+    Module1::current_atomic_number = qint16(element);
+    auto *window = new frmDanZhi;
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+
+    QCOMPARE(window->windowTitle(), caption);
+    QCOMPARE(entries(list(window, "lstDanZhi")), listed);
+    QVERIFY(list(window, "lstDanZhi")->selectedItems().isEmpty());
+    QCOMPARE(entries(list(window, "List1")),
+             QStringList({"熔点：", "沸点：", "溶解度", "  冷水：", "  热水：", "其他溶剂："}));
+    QCOMPARE(substanceDisplay(window), QStringList(std::size(substanceBoxes)));
+    QVERIFY(!shownColour(window).isValid());
+
+    // A formula entry finds no substance of that name: the display stays empty.
+    if (listed.contains("O3")) {
+        pick(window, "lstDanZhi", 1);
+        QCOMPARE(substanceDisplay(window), QStringList(std::size(substanceBoxes) + 6));
+        QVERIFY(!shownColour(window).isValid());
+    }
+}
+
+void tst_viewers::substanceColumnsGoToTheirBoxes()
+{
+    QHash<QString, QString> tables = Fixture::standard();
+    tables["danzhi"] += ironSubstances;
+    open(tables);
+    Module1::current_atomic_number = 26;
+    auto *window = new frmDanZhi;
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+
+    pick(window, "lstDanZhi", 0);
+    QCOMPARE(substanceDisplay(window),
+             QStringList({"Fe", "铁", "Iron", "7.86", "固体", "赤铁矿、磁铁矿", "炼钢", "常见金属",
+                          // List2, row for row beside List1
+                          "1535", "2750", "", "难溶", "不溶", "溶于稀酸"}));
+    QVERIFY(near(shownColour(window), ironColour));
+    Fixture::snap(window, "frmDanZhi");
+}
+
+void tst_viewers::secondPickLeavesNothingBehind()
+{
+    QHash<QString, QString> tables = Fixture::standard();
+    tables["danzhi"] += ironSubstances;
+    tables["danzhi"] += "\natomic_number: 26\nelement_name: 铁水\nboiling_point: 2750\n";
+    open(tables);
+    Module1::current_atomic_number = 26;
+    auto *window = new frmDanZhi;
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+
+    pick(window, "lstDanZhi", 0);
+    pick(window, "lstDanZhi", 1);
+    QCOMPARE(substanceDisplay(window),
+             QStringList({"", "铁粉", "", "", "", "", "", "", "", "", "", "", "", ""}));
+    QVERIFY(near(shownColour(window), defaultColour));
+
+    // A Null melting point leaves the first row empty; the boiling point stays beside "沸点：".
+    pick(window, "lstDanZhi", 2);
+    QCOMPARE(entries(list(window, "List2")), QStringList({"", "2750", "", "", "", ""}));
+    QCOMPARE(list(window, "List1")->item(1)->text(), QString("沸点："));
+    QCOMPARE(list(window, "List2")->visualItemRect(list(window, "List2")->item(1)).height(),
+             list(window, "List1")->visualItemRect(list(window, "List1")->item(1)).height());
+}
+
+void tst_viewers::pictures_data()
+{
+    QTest::addColumn<QString>("pictureFile"); // the Null text: no picture_file
+    QTest::addColumn<QColor>("shown");
+
+    QTest::newRow("Null") << QString() << defaultColour;
+    QTest::newRow("jpeg") << "fe.jpg" << ironColour;
+    QTest::newRow("png") << "s.png" << sulfurColour;
+    QTest::newRow("bitmap") << "c.bmp" << carbonColour;
+    QTest::newRow("no extension added") << "fe" << defaultColour;
+    QTest::newRow("missing file") << "gone.jpg" << defaultColour;
+    QTest::newRow("unreadable file") << "broken.jpg" << defaultColour;
+    QTest::newRow("empty text") << "" << defaultColour;
+    QTest::newRow("folder only") << "." << defaultColour;
+    QTest::newRow("parent folder") << "../outside.png" << defaultColour;
+    QTest::newRow("program folder") << "../../outside.png" << defaultColour;
+    QTest::newRow("backslashes") << "..\\..\\outside.png" << defaultColour;
+    QTest::newRow("in and out") << "sub/../../outside.png" << defaultColour;
+    QTest::newRow("absolute path") << programFolder() + "outside.png" << defaultColour;
+    QTest::newRow("link leading out") << "link.png" << defaultColour;
+}
+
+void tst_viewers::pictures()
+{
+    QFETCH(QString, pictureFile);
+    QFETCH(QColor, shown);
+
+    QHash<QString, QString> tables = Fixture::standard();
+    tables["danzhi"] += "atomic_number: 16\nelement_name: 硫\n";
+    if (!pictureFile.isNull())
+        tables["danzhi"] += "picture_file: " + pictureFile + "\n";
+    open(tables);
+    Module1::current_atomic_number = 16;
+    auto *window = new frmDanZhi;
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+
+    pick(window, "lstDanZhi", 0);
+    QVERIFY2(near(shownColour(window), shown), qPrintable(shownColour(window).name()));
+    QCOMPARE(window->findChild<QLabel *>("Image1")->hasScaledContents(), true);
+}
+
+void tst_viewers::missingDefaultPictureLeavesTheBoxEmpty()
+{
+    QHash<QString, QString> tables = Fixture::standard();
+    tables["danzhi"] += "atomic_number: 16\nelement_name: 硫\n\n"
+                        "atomic_number: 16\nelement_name: 斜方硫\npicture_file: gone.jpg\n\n"
+                        "atomic_number: 16\nelement_name: 单斜硫\npicture_file: s.png\n";
+    open(tables);
+    QVERIFY(QFile::remove(programFolder() + "pic/def/default.jpg"));
+    Module1::current_atomic_number = 16;
+    auto *window = new frmDanZhi;
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+
+    pick(window, "lstDanZhi", 2);
+    QVERIFY(near(shownColour(window), sulfurColour));
+    for (int row : {0, 1}) {
+        pick(window, "lstDanZhi", row);
+        QVERIFY(!shownColour(window).isValid());
+        QCOMPARE(boxText(window, "Text4_1"), list(window, "lstDanZhi")->item(row)->text());
+    }
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+void tst_viewers::compoundListAndCaption_data()
+{
+    QTest::addColumn<int>("element");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QStringList>("listed");
+
+    QTest::newRow("named element") << 26 << "铁元素的化合物" << QStringList{"氧化铁", "氯化铁", "硫酸亚铁"};
+    QTest::newRow("Null element name") << 110 << "Uun元素的化合物" << QStringList{"某化合物"};
+    QTest::newRow("no compounds") << 8 << "氧元素的化合物" << QStringList();
+}
+
+void tst_viewers::compoundListAndCaption()
+{
+    QFETCH(int, element);
+    QFETCH(QString, caption);
+    QFETCH(QStringList, listed);
+
+    QHash<QString, QString> tables = Fixture::standard();
+    tables["compound"] += "element_class: 26\ncompound_name: 氧化铁\n\n"
+                          "element_class: 26\ncompound_name: 氯化铁\n\n"
+                          "element_class: 29\ncompound_name: 氧化铜\n\n"
+                          "element_class: 26\ncompound_name: 氧化铁\n\n"
+                          "element_class: 26\ncompound_name: 硫酸亚铁\n\n"
+                          "element_class: 110\ncompound_name: 某化合物\n";
+    open(tables);
+    Module1::current_atomic_number = qint16(element);
+    auto *window = new frmCompound;
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+
+    QCOMPARE(window->windowTitle(), caption);
+    QCOMPARE(entries(list(window, "List1")), listed);
+    QVERIFY(list(window, "List1")->selectedItems().isEmpty());
+    QCOMPARE(compoundDisplay(window), QStringList(13));
+}
+
+void tst_viewers::compoundColumnsGoToTheirBoxes()
+{
+    QHash<QString, QString> tables = Fixture::standard();
+    tables["compound"] += R"(element_class: 26
+compound_name: 氧化铁
+formula_weight: 159.69
+english_name: Iron(III) oxide
+chemical_formula: Fe2O3
+solubility: 不溶于水
+melting_point: 1565
+boiling_point: 3414
+density: 5.24
+common_name: 铁红
+physical_state: 红棕色粉末
+compound_type: 碱性氧化物
+source: 赤铁矿
+uses: 颜料、炼铁
+remarks: 铁锈的主要成分
+
+element_class: 26
+compound_name: 氯化铁
+chemical_formula: FeCl3
+)";
+    open(tables);
+    Module1::current_atomic_number = 26;
+    auto *window = new frmCompound;
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+
+    pick(window, "List1", 0);
+    QCOMPARE(compoundDisplay(window),
+             QStringList({"Fe2O3", "159.69", "Iron(III) oxide", "铁红", "不溶于水", "碱性氧化物", "1565",
+                          "3414", "红棕色粉末", "5.24", "赤铁矿", "颜料、炼铁", "铁锈的主要成分"}));
+    Fixture::snap(window, "frmCompound");
+
+    // Null columns of the second pick leave nothing of the first behind.
+    pick(window, "List1", 1);
+    QCOMPARE(compoundDisplay(window),
+             QStringList({"FeCl3", "", "", "", "", "", "", "", "", "", "", "", ""}));
+}
+
+void tst_viewers::compoundPicksShowTheFirstRowAndReplaceTheCaption()
+{
+    QHash<QString, QString> tables = Fixture::standard();
+    tables["compound"] += "element_class: 29\ncompound_name: 氧化铁\nchemical_formula: CuO?\n\n"
+                          "element_class: 26\ncompound_name: 氧化铁\nchemical_formula: Fe2O3\n\n"
+                          "element_class: 26\ncompound_name: 氯化铁\nchemical_formula: FeCl3\n\n"
+                          "element_class: 26\ncompound_name: 氧化铁\nchemical_formula: FeO\n";
+    open(tables);
+    Module1::current_atomic_number = 26;
+    auto *window = new frmCompound;
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+
+    QCOMPARE(entries(list(window, "List1")), QStringList({"氧化铁", "氯化铁"}));
+    pick(window, "List1", 0);
+    QCOMPARE(boxText(window, "Text1_0"), QString("Fe2O3"));
+    QCOMPARE(window->windowTitle(), QString("铁元素的化合物      氧化铁"));
+    pick(window, "List1", 1);
+    QCOMPARE(window->windowTitle(), QString("铁元素的化合物      氯化铁"));
+    QCOMPARE(boxText(window, "Text1_0"), QString("FeCl3"));
+}
+
+void tst_viewers::viewersKeepTheirElement()
+{
+    QHash<QString, QString> tables = Fixture::standard();
+    tables["compound"] += "element_class: 8\ncompound_name: 氧化物\nchemical_formula: O\n\n"
+                          "element_class: 26\ncompound_name: 氧化物\nchemical_formula: Fe3O4\n";
+    tables["danzhi"] += ironSubstances;
+    open(tables);
+    Module1::current_atomic_number = 26;
+    auto *compounds = new frmCompound;
+    auto *substances = new frmDanZhi;
+    compounds->show();
+    substances->show();
+    QVERIFY(QTest::qWaitForWindowExposed(substances));
+
+    Module1::current_atomic_number = 8;
+    pick(compounds, "List1", 0);
+    QCOMPARE(boxText(compounds, "Text1_0"), QString("Fe3O4"));
+    QCOMPARE(compounds->windowTitle(), QString("铁元素的化合物      氧化物"));
+    pick(substances, "lstDanZhi", 0);
+    QCOMPARE(substances->windowTitle(), QString("铁元素的单质"));
+    QCOMPARE(boxText(substances, "Text4_0"), QString("Fe"));
+
+    // Closing discards a viewer; the next one reads the element afresh.
+    QPointer<QWidget> closed(compounds);
+    compounds->close();
+    QTRY_VERIFY(!closed);
+    compounds = new frmCompound;
+    QCOMPARE(compounds->windowTitle(), QString("氧元素的化合物"));
+}
+
+QTEST_MAIN(tst_viewers)
+#include "tst_viewers.moc"
