@@ -1,7 +1,7 @@
 # Kelvora on Debian 12, as root: `make run` or `make test` sets up all that is missing.
 BUILD ?= build
 PACKAGES = cmake ninja-build g++ qt6-base-dev qt6-webengine-dev libqt6sql6-sqlite \
-           qt6-image-formats-plugins libgl-dev fonts-noto-cjk xvfb xauth bodr
+           qt6-image-formats-plugins libgl-dev fonts-noto-cjk fonts-dejavu-core xvfb xauth bodr
 
 .PHONY: all deps build run test install clean
 
@@ -14,6 +14,7 @@ deps:
 	    echo "Installing:" $$missing; \
 	    apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $$missing; \
 	fi
+	@command -v npm >/dev/null || { apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q nodejs npm; }
 
 build: deps
 	cmake -S . -B $(BUILD) -G Ninja

@@ -1,0 +1,77 @@
+#include "FrmPlayer.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+#include "element/FlashPlayer.h"
+#include "shell/Module1.h"
+#include "shell/mediapath.h"
+#include "shell/twips.h"
+
+namespace {
+
+struct ButtonDef
+{
+    const char *name;
+    const char *caption;
+    QRect place;
+    bool enabled;
+};
+
+const ButtonDef buttons[] = {
+    {"Command1", "开始实验", twRect(120, 6240, 975, 375), true},
+    {"Command2", "停止实验", twRect(1200, 6240, 975, 375), false},
+    {"Command3", "退出", twRect(2280, 6240, 975, 375), true},
+};
+
+}
+
+FrmPlayer::FrmPlayer(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
+                          | Qt::WindowCloseButtonHint)
+    , m_Sf1(new FlashPlayer(this))
+{
+    setObjectName("FrmPlayer");
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedSize(tw(7980), tw(6720));
+    m_Sf1->setObjectName("Sf1");
+    m_Sf1->setGeometry(twRect(120, 120, 7695, 5895));
+
+    QList<QPushButton *> created;
+    for (const ButtonDef &def : buttons) {
+        auto *button = new QPushButton(QString::fromUtf8(def.caption), this);
+        button->setObjectName(def.name);
+        button->setGeometry(def.place);
+        button->setEnabled(def.enabled);
+        button->setAutoDefault(false);
+        created << button;
+    }
+    m_Command1 = created[0];
+    m_Command2 = created[1];
+    connect(m_Command1, &QPushButton::clicked, this, &FrmPlayer::Command1_Click);
+    connect(m_Command2, &QPushButton::clicked, this, &FrmPlayer::Command2_Click);
+    connect(created[2], &QPushButton::clicked, this, &QDialog::reject);
+
+    auto *hint = new QLabel("请点击“开始实验”按钮进行演示", this);
+    hint->setObjectName("Label2");
+    hint->setGeometry(twRect(3480, 6240, 3255, 255));
+
+    // Load: the caption, and the movie's full path from the name the element window chose.
+    setWindowTitle("化学实验(FLASH演示)    " + Module1::experiment_title);
+    Module1::experiment_path = mediaFile(Module1::flash_folder, Module1::experiment_path);
+}
+
+void FrmPlayer::Command1_Click()
+{
+    m_Sf1->setMovie(Module1::experiment_path); // every start loads the movie afresh
+    m_Sf1->Play();
+    m_Command1->setEnabled(false);
+    m_Command2->setEnabled(true);
+}
+
+void FrmPlayer::Command2_Click()
+{
+    m_Sf1->setPlaying(false);
+    m_Command2->setEnabled(false);
+    m_Command1->setEnabled(true);
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QDialog>
+
+class QWebEngineView;
+
+// Shows the chosen experiment's lab page, maximised.
+class frmBrowser final : public QDialog
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(frmBrowser)
+public:
+    explicit frmBrowser(QWidget *parent = nullptr);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QWidget *m_picAddress;
+    QWebEngineView *m_brwWebBrowser;
+};

@@ -1,0 +1,219 @@
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPushButton>
+#include <QTest>
+#include <QWebEngineView>
+
+#include "element/FrmPlayer.h"
+#include "element/frmBrowser.h"
+#include "shell/Module1.h"
+#include "shell/application.h"
+#include "shell/mediapath.h"
+#include "support/fixture.h"
+
+// The two experiment windows: the Flash player and the lab browser.
+class tst_players : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void mediaFileStaysInItsFolder_data();
+    void mediaFileStaysInItsFolder();
+    void playerStartsAndStops();
+    void playerReportsAMissingMovie();
+    void browserShowsTheLabPage();
+    void browserStaysInTheLabsFolder();
+};
+
+namespace {
+
+// The smallest movie: a header, a 200 x 100 px stage at 12 fps, a dark green background,
+// one frame.
+QByteArray tinyMovie()
+{
+    QByteArray body;
+    // RECT: a 5-bit field width (15), then 0, 4000, 0, 2000 twips, padded to whole bytes.
+    QList<bool> bits;
+    const auto put = [&](int value, int width) {
+        for (int i = width - 1; i >= 0; --i)
+            bits << bool((value >> i) & 1);
+    };
+    put(15, 5);
+    for (const int v : {0, 4000, 0, 2000})
+        put(v, 15);
+    while (bits.size() % 8)
+        bits << false;
+    for (int i = 0; i < bits.size(); i += 8) {
+        int byte = 0;
+        for (int j = 0; j < 8; ++j)
+            byte = byte << 1 | bits[i + j];
+        body.append(char(byte));
+    }
+    body.append("\x00\x0c\x01\x00", 4); // frame rate 12.0, one frame
+    const auto tag = [&](int code, const QByteArray &data) {
+        const quint16 header = quint16(code << 6 | data.size());
+        body.append(char(header & 0xff)).append(char(header >> 8)).append(data);
+    };
+    tag(9, QByteArray("\x10\x80\x30", 3)); // SetBackgroundColor #108030
+    tag(1, {});                            // ShowFrame
+    tag(0, {});                            // End
+    QByteArray swf("FWS\x0a", 4);
+    const quint32 size = quint32(8 + body.size());
+    for (int i = 0; i < 4; ++i)
+        swf.append(char((size >> (8 * i)) & 0xff));
+    return swf + body;
+}
+
+QVariant evaluate(QWebEngineView *view, const QString &script)
+{
+    QVariant result;
+    bool done = false;
+    view->page()->runJavaScript(script, [&](const QVariant &v) {
+        result = v;
+        done = true;
+    });
+    if (!QTest::qWaitFor([&] { return done; }, 10000))
+        qWarning("script did not answer: %s", qPrintable(script));
+    return result;
+}
+
+QJsonObject playerState(QWebEngineView *view)
+{
+    return QJsonDocument::fromJson(evaluate(view, "playerState()").toString().toUtf8()).object();
+}
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(content);
+}
+
+}
+
+void tst_players::initTestCase()
+{
+    configureApplication(*qApp);
+    const QString folder = Module1::program_folder();
+    Module1::flash_folder = folder + "flash/";
+    Module1::labs_folder = folder + "labs/";
+    writeFile(Module1::flash_folder + "tiny.swf", tinyMovie());
+    writeFile(Module1::labs_folder + "page.html",
+              "<html><head><meta charset=utf-8><title>钠与水的反应</title></head>"
+              "<body><p id=t>钠浮在水面上</p><a id=out href='../outside.html'>x</a></body></html>");
+    writeFile(folder + "outside.html", "<html><head><title>outside</title></head></html>");
+}
+
+void tst_players::mediaFileStaysInItsFolder_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("expected"); // relative to the folder; "-" for refused
+    QTest::newRow("plain") << "na.html" << "na.html";
+    QTest::newRow("sub-folder, Windows style") << "na\\water.html" << "na/water.html";
+    QTest::newRow("empty") << "" << "-";
+    QTest::newRow("parent") << "../element.mdb" << "-";
+    QTest::newRow("parent, Windows style") << "a\\..\\..\\x.html" << "-";
+    QTest::newRow("absolute") << "/etc/passwd" << "-";
+    QTest::newRow("drive") << "C:\\windows\\win.ini" << "-";
+}
+
+void tst_players::mediaFileStaysInItsFolder()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, expected);
+    QCOMPARE(mediaFile("/opt/kelvora/labs/", name),
+             expected == "-" ? QString() : "/opt/kelvora/labs/" + expected);
+}
+
+void tst_players::playerStartsAndStops()
+{
+    for (int opening = 0; opening < 2; ++opening) {
+        Module1::experiment_title = "钠与水";
+        Module1::experiment_path = "tiny.swf";
+        FrmPlayer player;
+        player.show();
+        QCOMPARE(player.windowTitle(), QString("化学实验(FLASH演示)    钠与水"));
+        QCOMPARE(Module1::experiment_path, Module1::flash_folder + "tiny.swf"); // never twice
+        auto *start = player.findChild<QPushButton *>("Command1");
+        auto *stop = player.findChild<QPushButton *>("Command2");
+        auto *view = player.findChild<QWebEngineView *>("Sf1");
+        QVERIFY(start->isEnabled() && !stop->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(evaluate(view, "typeof playerState").toString() == "function", 15000);
+        QVERIFY(playerState(view)["metadata"].isNull()); // nothing loaded before the start
+
+        for (int run = 0; run < 2; ++run) {
+            QTest::mouseClick(start, Qt::LeftButton);
+            QVERIFY(!start->isEnabled() && stop->isEnabled());
+            QTRY_VERIFY_WITH_TIMEOUT(playerState(view)["playing"].toBool(), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(playerState(view)["metadata"].isObject(), 10000);
+            const QJsonObject metadata = playerState(view)["metadata"].toObject();
+            QCOMPARE(metadata["width"].toDouble(), 200.0);
+            QCOMPARE(metadata["backgroundColor"].toString().toLower(), QString("#108030"));
+            Fixture::snap(&player, "FrmPlayer");
+
+            QTest::mouseClick(stop, Qt::LeftButton);
+            QVERIFY(start->isEnabled() && !stop->isEnabled());
+            QTRY_VERIFY_WITH_TIMEOUT(!playerState(view)["playing"].toBool(), 10000);
+        }
+    }
+}
+
+void tst_players::playerReportsAMissingMovie()
+{
+    Module1::experiment_title = "丢失";
+    Module1::experiment_path = "missing.swf";
+    FrmPlayer player;
+    player.show();
+    auto *view = player.findChild<QWebEngineView *>("Sf1");
+    QTest::mouseClick(player.findChild<QPushButton *>("Command1"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(playerState(view)["message"].toString(),
+                              QString("找不到实验文件：missing.swf"), 10000);
+    QCOMPARE(player.windowTitle(), QString("化学实验(FLASH演示)    丢失"));
+}
+
+void tst_players::browserShowsTheLabPage()
+{
+    Module1::experiment_title = "钠与水的反应";
+    Module1::experiment_path = "page.html";
+    frmBrowser browser;
+    browser.show();
+    QCOMPARE(browser.windowTitle(), QString("化学实验：   钠与水的反应"));
+    QVERIFY(browser.windowState() & Qt::WindowMaximized);
+    auto *view = browser.findChild<QWebEngineView *>("brwWebBrowser");
+    QTRY_COMPARE_WITH_TIMEOUT(evaluate(view, "document.title").toString(), QString("钠与水的反应"), 15000);
+    QCOMPARE(evaluate(view, "document.getElementById('t').textContent").toString(), QString("钠浮在水面上"));
+
+    browser.resize(900, 700);
+    QCOMPARE(view->geometry(), QRect(0, 0, 900 - 7, 700 - 45 - 7));
+
+    Module1::experiment_path = "gone.html";
+    frmBrowser missing;
+    missing.show();
+    auto *missingView = missing.findChild<QWebEngineView *>("brwWebBrowser");
+    QTRY_VERIFY_WITH_TIMEOUT(evaluate(missingView, "document.body ? document.body.textContent : ''")
+                                 .toString()
+                                 .contains("找不到实验文件：gone.html"),
+                             10000);
+    QCOMPARE(missing.windowTitle(), QString("化学实验：   钠与水的反应"));
+}
+
+void tst_players::browserStaysInTheLabsFolder()
+{
+    Module1::experiment_title = "钠与水的反应";
+    Module1::experiment_path = "page.html";
+    frmBrowser browser;
+    browser.show();
+    auto *view = browser.findChild<QWebEngineView *>("brwWebBrowser");
+    QTRY_COMPARE_WITH_TIMEOUT(evaluate(view, "document.title").toString(), QString("钠与水的反应"), 15000);
+    evaluate(view, "document.getElementById('out').click(); location.href = 'http://127.0.0.1:9/'; 1");
+    QTest::qWait(500);
+    QCOMPARE(evaluate(view, "document.title").toString(), QString("钠与水的反应"));
+    QVERIFY(view->url().toLocalFile().endsWith("/labs/page.html"));
+}
+
+QTEST_MAIN(tst_players)
+#include "tst_players.moc"
