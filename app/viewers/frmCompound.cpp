@@ -30,7 +30,8 @@ const BoxMapping boxes[] = {
 }
 
 frmCompound::frmCompound()
-    : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : QWidget(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                           | Qt::WindowCloseButtonHint)
     , m_list1(new QListWidget(this))
 {
     setObjectName("frmCompound");
@@ -48,10 +49,11 @@ frmCompound::frmCompound()
     frameFont.setPointSize(12);
     frame1->setFont(frameFont);
     // The frame's line runs through the middle of its caption, as the layout expects.
-    frame1->setStyleSheet(QString("QGroupBox { color: red; border: 1px solid palette(mid); margin-top: %1px; }"
-                                  "QGroupBox::title { subcontrol-origin: margin; left: %2px; padding: 0 2px; }")
-                              .arg(QFontMetrics(frameFont).height() / 2)
-                              .arg(tw(105)));
+    frame1->setStyleSheet(
+        QString("QGroupBox { color: red; border: 1px solid palette(mid); margin-top: %1px; }"
+                "QGroupBox::title { subcontrol-origin: margin; left: %2px; padding: 0 2px; }")
+            .arg(QFontMetrics(frameFont).height() / 2)
+            .arg(tw(105)));
 
     auto *label1 = new QLabel("请选择化合物：", this);
     label1->setObjectName("Label1");

@@ -54,7 +54,8 @@ QString substancePicture(const QString &pictureFile)
 }
 
 frmDanZhi::frmDanZhi()
-    : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : QWidget(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                           | Qt::WindowCloseButtonHint)
     , m_lstDanZhi(new QListWidget(this))
     , m_image1(new QLabel(this))
     , m_list2(new QListWidget(this))

@@ -67,7 +67,8 @@ QString elementName(int atomicNumber)
 {
     enum { ElementSymbol = 1, ElementName = 2 };
     Recordset element = Queries::elementByNumber(Module1::db_connection, atomicNumber);
-    const QString name = element.isNull(ElementName) ? element.value(ElementSymbol) : element.value(ElementName);
+    const QString name =
+        element.isNull(ElementName) ? element.value(ElementSymbol) : element.value(ElementName);
     element.close();
     return name;
 }
