@@ -245,6 +245,144 @@ QPixmap splashPicture(const QSize &size)
     return pm;
 }
 
+QPixmap aboutBackground(const QSize &size)
+{
+    QPixmap pm(size);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient paper(0, 0, size.width(), size.height());
+    paper.setColorAt(0, QColor(255, 249, 232));
+    paper.setColorAt(1, QColor(222, 234, 252));
+    p.fillRect(pm.rect(), paper);
+
+    // A chain of fused rings along the top right, behind the title's end.
+    p.setPen(QPen(QColor(230, 150, 90, 70), 2));
+    p.setBrush(Qt::NoBrush);
+    const qreal r = 26, dx = r * std::sqrt(3.0);
+    for (int i = 0; i < 4; ++i)
+        drawHexagon(p, QPointF(size.width() - 40 - i * dx, 34 + (i % 2) * r * 1.5), r);
+    // Faint rings behind the lower half.
+    p.setPen(QPen(QColor(120, 150, 210, 45), 1));
+    for (int i = 0; i < 7; ++i)
+        drawHexagon(p, QPointF(30 + i * dx * 2.1, size.height() - 60 - (i % 3) * 24), 20);
+
+    // A thin frame, since the box has no border of its own.
+    p.setPen(QPen(QColor(150, 90, 60), 2));
+    p.drawRect(QRectF(pm.rect()).adjusted(1, 1, -1, -1));
+    return pm;
+}
+
+QPixmap aboutPicture(const QSize &size)
+{
+    QPixmap pm = canvas(size);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size.width() / 233.0, size.height() / 297.0); // drawn on a 233 x 297 sheet
+
+    QLinearGradient night(0, 0, 0, 297);
+    night.setColorAt(0, QColor(28, 42, 104));
+    night.setColorAt(1, QColor(78, 44, 120));
+    p.setPen(QPen(QColor(200, 170, 110), 3));
+    p.setBrush(night);
+    p.drawRoundedRect(QRectF(1.5, 1.5, 230, 294), 10, 10);
+
+    // A water molecule, ball and stick, at the bond angle of 104.5 degrees.
+    const QPointF o(56, 58), h1(32.4, 76.5), h2(79.6, 76.5);
+    p.setPen(QPen(QColor(200, 200, 210), 5, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(o, h1);
+    p.drawLine(o, h2);
+    p.setPen(Qt::NoPen);
+    QRadialGradient oxygen(o - QPointF(5, 5), 18);
+    oxygen.setColorAt(0, QColor(255, 170, 160));
+    oxygen.setColorAt(1, QColor(200, 30, 30));
+    p.setBrush(oxygen);
+    p.drawEllipse(o, 15, 15);
+    for (const QPointF h : {h1, h2}) {
+        QRadialGradient hydrogen(h - QPointF(3, 3), 11);
+        hydrogen.setColorAt(0, Qt::white);
+        hydrogen.setColorAt(1, QColor(170, 180, 200));
+        p.setBrush(hydrogen);
+        p.drawEllipse(h, 9, 9);
+    }
+
+    // A benzene ring and a few sparks of light.
+    p.setPen(QPen(QColor(140, 220, 255), 2.5));
+    p.setBrush(Qt::NoBrush);
+    drawHexagon(p, QPointF(178, 62), 26);
+    p.drawEllipse(QPointF(178, 62), 14, 14);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 240, 170));
+    for (const QPointF c : {QPointF(128, 30), QPointF(212, 122), QPointF(30, 140), QPointF(150, 112)}) {
+        p.drawPolygon(QPolygonF{c + QPointF(0, -6), c + QPointF(1.5, -1.5), c + QPointF(6, 0), c + QPointF(1.5, 1.5),
+                                c + QPointF(0, 6), c + QPointF(-1.5, 1.5), c + QPointF(-6, 0), c + QPointF(-1.5, -1.5)});
+    }
+
+    // The bench: a tripod with its gauze over a spirit lamp.
+    p.setBrush(QColor(120, 78, 48));
+    p.drawRect(QRectF(10, 268, 213, 12));
+    p.setPen(QPen(QColor(150, 150, 160), 3));
+    p.drawLine(QPointF(70, 178), QPointF(56, 268));
+    p.drawLine(QPointF(163, 178), QPointF(177, 268));
+    p.setPen(QPen(QColor(190, 190, 200), 1));
+    p.setBrush(QColor(120, 120, 130));
+    p.drawRect(QRectF(62, 174, 109, 5));
+
+    p.setPen(QPen(QColor(210, 230, 255), 1.5));
+    p.setBrush(QColor(170, 210, 240, 150));
+    p.drawRoundedRect(QRectF(88, 232, 57, 36), 14, 14); // lamp body
+    p.setBrush(QColor(150, 150, 160));
+    p.drawRect(QRectF(108, 222, 17, 11));
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(115, 212, 3, 10)); // wick
+    QPainterPath flame;
+    flame.moveTo(116.5, 186);
+    flame.cubicTo(124, 198, 125, 207, 116.5, 213);
+    flame.cubicTo(108, 207, 109, 198, 116.5, 186);
+    QLinearGradient fire(0, 186, 0, 213);
+    fire.setColorAt(0, QColor(255, 230, 120));
+    fire.setColorAt(0.6, QColor(255, 140, 30));
+    fire.setColorAt(1, QColor(90, 130, 255));
+    p.setBrush(fire);
+    p.drawPath(flame);
+
+    // A conical flask on the gauze, its green solution bubbling and steaming.
+    QPainterPath liquid;
+    liquid.moveTo(89.8, 140);
+    liquid.lineTo(76, 174);
+    liquid.lineTo(157, 174);
+    liquid.lineTo(143.2, 140);
+    liquid.closeSubpath();
+    p.setBrush(QColor(70, 220, 130, 200));
+    p.drawPath(liquid);
+    p.setBrush(QColor(255, 255, 255, 170));
+    const QPointF bubbles[] = {{100, 165}, {112, 152}, {124, 160}, {134, 149}, {118, 168}, {107, 145}};
+    for (int i = 0; i < 6; ++i)
+        p.drawEllipse(bubbles[i], 2.0 + i % 3, 2.0 + i % 3);
+    QPainterPath flask;
+    flask.moveTo(104, 66);
+    flask.lineTo(106, 70);
+    flask.lineTo(106, 100);
+    flask.lineTo(76, 174);
+    flask.lineTo(157, 174);
+    flask.lineTo(127, 100);
+    flask.lineTo(127, 70);
+    flask.lineTo(129, 66);
+    p.setPen(QPen(QColor(235, 245, 255), 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(QColor(255, 255, 255, 35));
+    p.drawPath(flask);
+    p.setPen(QPen(QColor(255, 255, 255, 110), 3, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    for (int i = 0; i < 2; ++i) {
+        QPainterPath steam;
+        const qreal x = 111 + i * 11;
+        steam.moveTo(x, 60);
+        steam.cubicTo(x - 8, 50, x + 8, 42, x, 30 - i * 4);
+        p.drawPath(steam);
+    }
+    return pm;
+}
+
 QIcon windowIcon()
 {
     QIcon icon;

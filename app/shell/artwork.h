@@ -7,6 +7,9 @@
 namespace Artwork {
 QPixmap mainBackground(const QSize &size);
 QPixmap splashPicture(const QSize &size);
+// The about box: its background and the picture beside its contact text.
+QPixmap aboutBackground(const QSize &size);
+QPixmap aboutPicture(const QSize &size);
 QIcon windowIcon();
 // The six menu pictures Im(0)..Im(5).
 QPixmap menuPicture(int index);

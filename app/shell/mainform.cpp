@@ -12,6 +12,9 @@
 #include "data/database.h"
 #include "shell/Module1.h"
 #include "shell/artwork.h"
+#include "shell/frmAbout.h"
+#include "shell/frmSound.h"
+#include "shell/processes.h"
 #include "shell/twips.h"
 
 namespace {
@@ -104,7 +107,10 @@ void mainform::buildMenus()
         }
     }
     // Ends the program at once: no closing steps, the connection goes with the process.
+    connect(findChild<QAction *>("install"), &QAction::triggered, this, &mainform::StartInstaller);
     connect(findChild<QAction *>("ME_QUIT"), &QAction::triggered, this, [] { QCoreApplication::exit(0); });
+    connect(findChild<QAction *>("ME_SOUND"), &QAction::triggered, this, [this] { frmSound(this).exec(); });
+    connect(findChild<QAction *>("ME_ABOUT"), &QAction::triggered, this, [this] { frmAbout(this).exec(); });
 }
 
 void mainform::buildStatusBar()
@@ -136,6 +142,18 @@ void mainform::SetMenuBitmaps()
     const QList<QAction *> bar = menuBar()->actions();
     for (const MenuBitmapDef &def : menuBitmaps)
         bar[def.menu]->menu()->actions()[def.item]->setIcon(Artwork::menuPicture(def.picture));
+}
+
+// The installer runs beside the program on its own; nothing is checked or awaited.
+void mainform::StartInstaller()
+{
+    QString installer = Module1::program_folder();
+#ifdef Q_OS_WIN
+    installer += "ocx\\install.exe";
+#else
+    installer += "ocx/install";
+#endif
+    Processes::startMinimised(installer);
 }
 
 QString mainform::load()

@@ -29,6 +29,7 @@ private:
     void buildMenus();
     void buildStatusBar();
     void SetMenuBitmaps();
+    void StartInstaller();
 
     QStatusBar *m_stbYu = nullptr;
     QList<QLabel *> m_panels;
