@@ -4,9 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QMenu>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
@@ -85,6 +83,8 @@ private slots:
     void init();
     void cleanup();
 
+    void accessKeysOpenTheirMenus_data();
+    void accessKeysOpenTheirMenus();
     void menuKeysOpenTheirWindows_data();
     void menuKeysOpenTheirWindows();
     void openWindowBlocksTheMainWindow_data();
@@ -120,6 +120,26 @@ void tst_menus::cleanup()
     if (Module1::db_connection.isOpen())
         Database::close(Module1::db_connection);
     QDir(Module1::program_folder() + "ocx").removeRecursively();
+}
+
+void tst_menus::accessKeysOpenTheirMenus_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("menu");
+    QTest::newRow("Alt+P") << int(Qt::Key_P) << "ME_PROGRAM";
+    QTest::newRow("Alt+S") << int(Qt::Key_S) << "sys_manage";
+    QTest::newRow("Alt+H") << int(Qt::Key_H) << "ME_HELP";
+}
+
+void tst_menus::accessKeysOpenTheirMenus()
+{
+    QFETCH(int, key);
+    QFETCH(QString, menu);
+    QTest::keyClick(m_main.get(), Qt::Key(key), Qt::AltModifier);
+    QWidget *popup = QApplication::activePopupWidget();
+    QVERIFY(popup);
+    QCOMPARE(popup->objectName(), menu);
+    QTest::keyClick(popup, Qt::Key_Escape);
 }
 
 void tst_menus::menuKeysOpenTheirWindows_data()
