@@ -10,12 +10,15 @@
 #include <QStatusBar>
 
 #include "data/database.h"
+#include "data/queries.h"
+#include "element/formelement.h"
 #include "shell/Module1.h"
 #include "shell/artwork.h"
 #include "shell/frmAbout.h"
 #include "shell/frmSound.h"
 #include "shell/processes.h"
 #include "shell/twips.h"
+#include "table/PeriodicTable.h"
 
 namespace {
 
@@ -77,6 +80,16 @@ private:
     QPixmap m_background;
 };
 
+// Shows a modeless window: loads it when it is not loaded, else brings it to the front.
+template <class Window> void showModeless(QPointer<Window> &window)
+{
+    if (!window)
+        window = new Window;
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
 }
 
 mainform::mainform(QWidget *parent)
@@ -88,6 +101,8 @@ mainform::mainform(QWidget *parent)
     auto *client = new ClientArea(this);
     client->setObjectName("client");
     setCentralWidget(client);
+    auto *table = new PeriodicTable(*this, client);
+    connect(table, &PeriodicTable::Command1_Click, this, &mainform::Command1_Click);
     buildMenus();
     buildStatusBar();
     // The client area below the menu bar is 11880 x 7905 twips at 60,555 on the screen.
@@ -183,8 +198,25 @@ QString mainform::panelText(int panel) const
     return m_panels[panel - 1]->text();
 }
 
+// Element selection: the element becomes current_atomic_number, which every window
+// opened here reads when it loads. An element without a row opens nothing.
+void mainform::Command1_Click(int atomicNumber)
+{
+    Module1::current_atomic_number = qint16(atomicNumber);
+    Recordset element = Queries::elementByNumber(Module1::db_connection, atomicNumber);
+    if (element.recordCount() > 0) {
+        showModeless(m_formelement);
+        // The element's viewers open here, behind the element window that takes the focus.
+        m_formelement->raise();
+        m_formelement->activateWindow();
+    }
+    element.close();
+}
+
 void mainform::closeEvent(QCloseEvent *event)
 {
     Database::close(Module1::db_connection);
+    if (m_formelement)
+        m_formelement->close();
     event->accept();
 }

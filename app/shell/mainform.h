@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 
+class formelement;
 class QLabel;
 class QStatusBar;
 
@@ -30,7 +32,9 @@ private:
     void buildStatusBar();
     void SetMenuBitmaps();
     void StartInstaller();
+    void Command1_Click(int atomicNumber);
 
     QStatusBar *m_stbYu = nullptr;
     QList<QLabel *> m_panels;
+    QPointer<formelement> m_formelement;
 };

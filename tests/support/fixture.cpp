@@ -45,6 +45,17 @@ bool install(const QHash<QString, QString> &tables)
     return write(Module1::program_folder() + "element.mdb", tables);
 }
 
+QString replaceRecord(const QString &records, const QString &firstLine, const QString &record)
+{
+    QStringList paragraphs = records.split("\n\n");
+    for (QString &paragraph : paragraphs) {
+        if (paragraph.trimmed().section('\n', 0, 0) == firstLine)
+            paragraph = record;
+    }
+    paragraphs.removeAll(QString());
+    return paragraphs.join("\n\n") + "\n";
+}
+
 }
 
 #include <QWidget>

@@ -14,6 +14,10 @@ bool write(const QString &path, const QHash<QString, QString> &tables);
 
 // Writes `tables` as the program folder's element.mdb, replacing any earlier one.
 bool install(const QHash<QString, QString> &tables = standard());
+
+// `records` (a record text) with the record whose first line is `firstLine`, such as
+// "atomic_number: 26", replaced by `record`, or left out when `record` is empty.
+QString replaceRecord(const QString &records, const QString &firstLine, const QString &record);
 }
 
 class QWidget;

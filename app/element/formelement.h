@@ -1,0 +1,33 @@
+#pragma once
+
+#include <array>
+
+#include <QWidget>
+
+class QGroupBox;
+class QLabel;
+class Recordset;
+
+// The element window: the thirteen fields of the element clicked last, its electron
+// shells and its experiments. It reads current_atomic_number when it loads and keeps
+// showing that element until it is closed.
+class formelement final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(formelement)
+public:
+    formelement();
+
+private:
+    void buildControls();
+    void load();
+    void DisplayRecordset(Recordset &element);
+    void drawShells(const QString &shellElectrons);
+    void setText2(int index, const QString &text);
+
+    QGroupBox *m_Frame1 = nullptr;
+    std::array<QWidget *, 13> m_Text2{}; // one-line boxes, and the multi-line Text2(10)
+    std::array<QWidget *, 7> m_Shape1{};
+    std::array<QLabel *, 7> m_Label22{};
+    std::array<QLabel *, 7> m_Text5{};
+};

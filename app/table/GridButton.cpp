@@ -1,0 +1,63 @@
+#include "GridButton.h"
+
+#include <algorithm>
+
+#include <QPainter>
+#include <QRegularExpression>
+#include <QStyleOptionFocusRect>
+#include <qdrawutil.h>
+
+namespace {
+
+// "88 镭Ra" -> "88\n镭Ra", "100镄Fm" -> "100\n镄Fm", "57 -71 镧系" -> "57 -71\n镧系";
+// a caption without a leading number, or all number, stays on one line.
+QString lines(const QString &caption)
+{
+    static const QRegularExpression numberFirst("^\\s*([0-9][0-9 -]*)([^0-9 -].*)$");
+    const QRegularExpressionMatch m = numberFirst.match(caption);
+    return m.hasMatch() ? m.captured(1).trimmed() + '\n' + m.captured(2) : caption.trimmed();
+}
+
+}
+
+GridButton::GridButton(const QString &caption, const QColor &background, QWidget *parent)
+    : QPushButton(caption, parent)
+{
+    QPalette colours = palette();
+    colours.setColor(QPalette::Button, background);
+    setPalette(colours);
+    setMouseTracking(true);
+}
+
+void GridButton::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    const QBrush fill = palette().brush(QPalette::Button);
+    qDrawWinButton(&p, rect(), palette(), isDown(), &fill);
+
+    // Grey text marks a disabled caption, as on the heading buttons.
+    p.setPen(isEnabled() ? palette().color(QPalette::ButtonText) : QColor(109, 109, 109));
+    const QRect inside = rect().adjusted(2, 2, -2, -2).translated(isDown() ? QPoint(1, 1) : QPoint());
+    const QString caption = lines(text());
+    // A line wider than the cell ("89 -103") gets a smaller font rather than being cut.
+    const int widest = p.fontMetrics().boundingRect(inside, Qt::AlignCenter, caption).width();
+    if (widest > inside.width()) {
+        QFont smaller = p.font();
+        smaller.setPixelSize(std::max(1, QFontInfo(smaller).pixelSize() * inside.width() / widest));
+        p.setFont(smaller);
+    }
+    p.drawText(inside, Qt::AlignCenter, caption);
+
+    if (hasFocus()) {
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.rect = rect().adjusted(3, 3, -3, -3);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &p, this);
+    }
+}
+
+void GridButton::mouseMoveEvent(QMouseEvent *event)
+{
+    emit mouseMoved();
+    QPushButton::mouseMoveEvent(event);
+}

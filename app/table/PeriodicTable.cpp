@@ -1,0 +1,304 @@
+#include "PeriodicTable.h"
+
+#include <QLabel>
+#include <QPainter>
+
+#include "data/queries.h"
+#include "shell/Module1.h"
+#include "shell/mainform.h"
+#include "shell/twips.h"
+#include "table/GridButton.h"
+
+namespace {
+
+enum Category {
+    Alkali, AlkalineEarth, MainGroupMetal, NonMetal, Halogen, NobleGas, Transition,
+    Lanthanide, Actinide,
+};
+
+struct CategoryDef
+{
+    const char *label;
+    QColor colour;
+};
+
+const CategoryDef categories[] = {
+    {"碱金属", {128, 128, 255}},   {"碱土金属", {192, 192, 255}}, {"主族金属", {255, 192, 128}},
+    {"非金属", {0, 255, 0}},       {"卤族元素", {255, 192, 255}}, {"惰性气体", {224, 224, 224}},
+    {"过渡金属", {255, 255, 192}}, {"镧系金属", {255, 224, 192}}, {"锕系金属", {192, 255, 255}},
+};
+
+// Rows 1-7 are the periods of the main body, 8 and 9 the lanthanide and actinide rows
+// below it; the column counts from 1 within the row.
+struct ElementCell
+{
+    int number;
+    const char *name; // empty for 104-112, which have no Chinese name
+    const char *symbol;
+    int row;
+    int column;
+    Category category;
+};
+
+const ElementCell elements[] = {
+    {1, "氢", "H", 1, 1, NonMetal},
+    {2, "氦", "He", 1, 18, NobleGas},
+    {3, "锂", "Li", 2, 1, Alkali},
+    {4, "铍", "Be", 2, 2, AlkalineEarth},
+    {5, "硼", "B", 2, 13, NonMetal},
+    {6, "碳", "C", 2, 14, NonMetal},
+    {7, "氮", "N", 2, 15, NonMetal},
+    {8, "氧", "O", 2, 16, NonMetal},
+    {9, "氟", "F", 2, 17, Halogen},
+    {10, "氖", "Ne", 2, 18, NobleGas},
+    {11, "钠", "Na", 3, 1, Alkali},
+    {12, "镁", "Mg", 3, 2, AlkalineEarth},
+    {13, "铝", "Al", 3, 13, MainGroupMetal},
+    {14, "硅", "Si", 3, 14, NonMetal},
+    {15, "磷", "P", 3, 15, NonMetal},
+    {16, "硫", "S", 3, 16, NonMetal},
+    {17, "氯", "Cl", 3, 17, Halogen},
+    {18, "氩", "Ar", 3, 18, NobleGas},
+    {19, "钾", "K", 4, 1, Alkali},
+    {20, "钙", "Ca", 4, 2, AlkalineEarth},
+    {21, "钪", "Sc", 4, 3, Transition},
+    {22, "钛", "Ti", 4, 4, Transition},
+    {23, "钒", "V", 4, 5, Transition},
+    {24, "铬", "Cr", 4, 6, Transition},
+    {25, "锰", "Mn", 4, 7, Transition},
+    {26, "铁", "Fe", 4, 8, Transition},
+    {27, "钴", "Co", 4, 9, Transition},
+    {28, "镍", "Ni", 4, 10, Transition},
+    {29, "铜", "Cu", 4, 11, Transition},
+    {30, "锌", "Zn", 4, 12, Transition},
+    {31, "镓", "Ga", 4, 13, MainGroupMetal},
+    {32, "锗", "Ge", 4, 14, MainGroupMetal},
+    {33, "砷", "As", 4, 15, NonMetal},
+    {34, "硒", "Se", 4, 16, NonMetal},
+    {35, "溴", "Br", 4, 17, Halogen},
+    {36, "氪", "Kr", 4, 18, NobleGas},
+    {37, "铷", "Rb", 5, 1, Alkali},
+    {38, "锶", "Sr", 5, 2, AlkalineEarth},
+    {39, "钇", "Y", 5, 3, Transition},
+    {40, "锆", "Zr", 5, 4, Transition},
+    {41, "铌", "Nb", 5, 5, Transition},
+    {42, "钼", "Mo", 5, 6, Transition},
+    {43, "锝", "Tc", 5, 7, Transition},
+    {44, "钌", "Ru", 5, 8, Transition},
+    {45, "铑", "Rh", 5, 9, Transition},
+    {46, "钯", "Pd", 5, 10, Transition},
+    {47, "银", "Ag", 5, 11, Transition},
+    {48, "镉", "Cd", 5, 12, Transition},
+    {49, "铟", "In", 5, 13, MainGroupMetal},
+    {50, "锡", "Sn", 5, 14, MainGroupMetal},
+    {51, "锑", "Sb", 5, 15, MainGroupMetal},
+    {52, "碲", "Te", 5, 16, NonMetal},
+    {53, "碘", "I", 5, 17, Halogen},
+    {54, "氙", "Xe", 5, 18, NobleGas},
+    {55, "铯", "Cs", 6, 1, Alkali},
+    {56, "钡", "Ba", 6, 2, AlkalineEarth},
+    {57, "镧", "La", 8, 1, Lanthanide},
+    {58, "铈", "Ce", 8, 2, Lanthanide},
+    {59, "镨", "Pr", 8, 3, Lanthanide},
+    {60, "钕", "Nd", 8, 4, Lanthanide},
+    {61, "钷", "Pm", 8, 5, Lanthanide},
+    {62, "钐", "Sm", 8, 6, Lanthanide},
+    {63, "铕", "Eu", 8, 7, Lanthanide},
+    {64, "钆", "Gd", 8, 8, Lanthanide},
+    {65, "铽", "Tb", 8, 9, Lanthanide},
+    {66, "镝", "Dy", 8, 10, Lanthanide},
+    {67, "钬", "Ho", 8, 11, Lanthanide},
+    {68, "铒", "Er", 8, 12, Lanthanide},
+    {69, "铥", "Tm", 8, 13, Lanthanide},
+    {70, "镱", "Yb", 8, 14, Lanthanide},
+    {71, "镥", "Lu", 8, 15, Lanthanide},
+    {72, "铪", "Hf", 6, 4, Transition},
+    {73, "钽", "Ta", 6, 5, Transition},
+    {74, "钨", "W", 6, 6, Transition},
+    {75, "铼", "Re", 6, 7, Transition},
+    {76, "锇", "Os", 6, 8, Transition},
+    {77, "铱", "Ir", 6, 9, Transition},
+    {78, "铂", "Pt", 6, 10, Transition},
+    {79, "金", "Au", 6, 11, Transition},
+    {80, "汞", "Hg", 6, 12, Transition},
+    {81, "铊", "Tl", 6, 13, MainGroupMetal},
+    {82, "铅", "Pb", 6, 14, MainGroupMetal},
+    {83, "铋", "Bi", 6, 15, MainGroupMetal},
+    {84, "钋", "Po", 6, 16, MainGroupMetal},
+    {85, "砹", "At", 6, 17, Halogen},
+    {86, "氡", "Rn", 6, 18, NobleGas},
+    {87, "钫", "Fr", 7, 1, Alkali},
+    {88, "镭", "Ra", 7, 2, AlkalineEarth},
+    {89, "锕", "Ac", 9, 1, Actinide},
+    {90, "钍", "Th", 9, 2, Actinide},
+    {91, "镤", "Pa", 9, 3, Actinide},
+    {92, "铀", "U", 9, 4, Actinide},
+    {93, "镎", "Np", 9, 5, Actinide},
+    {94, "钚", "Pu", 9, 6, Actinide},
+    {95, "镅", "Am", 9, 7, Actinide},
+    {96, "锔", "Cm", 9, 8, Actinide},
+    {97, "锫", "Bk", 9, 9, Actinide},
+    {98, "锎", "Cf", 9, 10, Actinide},
+    {99, "锿", "Es", 9, 11, Actinide},
+    {100, "镄", "Fm", 9, 12, Actinide},
+    {101, "钔", "Md", 9, 13, Actinide},
+    {102, "锘", "No", 9, 14, Actinide},
+    {103, "铹", "Lr", 9, 15, Actinide},
+    {104, "", "Rf", 7, 4, Transition},
+    {105, "", "Db", 7, 5, Transition},
+    {106, "", "Sg", 7, 6, Transition},
+    {107, "", "Bh", 7, 7, Transition},
+    {108, "", "Hs", 7, 8, Transition},
+    {109, "", "Mt", 7, 9, Transition},
+    {110, "", "Uun", 7, 10, Transition},
+    {111, "", "Uuu", 7, 11, Transition},
+    {112, "", "Uub", 7, 12, Transition},
+};
+
+QString caption(const ElementCell &e)
+{
+    const QString number = QString::number(e.number);
+    if (e.number >= 104)
+        return " " + number + " " + e.symbol;
+    if (e.number >= 100)
+        return number + e.name + e.symbol;
+    return (e.number < 10 ? " " : "") + number + " " + e.name + e.symbol;
+}
+
+QRect place(const ElementCell &e)
+{
+    if (e.row > 7)
+        return twRect(1200 + 600 * (e.column - 1), e.row == 8 ? 5400 : 6000, 615, 615);
+    // Iodine's button reaches down over the top of astatine's.
+    return twRect(840 + 600 * (e.column - 1), 960 + 600 * (e.row - 1), 615, e.number == 53 ? 735 : 615);
+}
+
+// Disabled cells: the blank corner, the group headings, the f-block placeholders and
+// the labels of the two rows below the main body.
+struct FixedCell
+{
+    const char *name;
+    const char *caption;
+    int x, y, width, height;
+    QColor colour;
+};
+
+const QColor white(255, 255, 255);
+
+const FixedCell fixedCells[] = {
+    {"Command1_0", "", 360, 480, 495, 495, white},
+    {"Command4", " IA", 840, 480, 615, 495, white},
+    {"Command15", "II A", 1440, 1080, 615, 495, white},
+    {"Command14", "III B", 2040, 2280, 615, 495, white},
+    {"Command13", "IV B", 2640, 2280, 615, 495, white},
+    {"Command18", "V B", 3240, 2280, 615, 495, white},
+    {"Command17", "VI B", 3840, 2280, 615, 495, white},
+    {"Command16", "VII B", 4440, 2280, 615, 495, white},
+    {"Command19", "VIII", 5040, 2280, 1815, 495, white},
+    {"Command22", "I B", 6840, 2280, 615, 495, white},
+    {"Command21", "II B", 7440, 2280, 615, 495, white},
+    {"Command20", "III A", 8040, 1080, 615, 495, white},
+    {"Command23", "IV A", 8640, 1080, 615, 495, white},
+    {"Command24", "V A", 9240, 1080, 615, 495, white},
+    {"Command27", "VI A", 9840, 1080, 615, 495, white},
+    {"Command25", "VII A", 10440, 1080, 615, 495, white},
+    {"Command26", "0", 11040, 480, 615, 495, white},
+    {"Command2", "57 -71 镧系", 2040, 3960, 615, 615, {255, 255, 192}},
+    {"Command3", "89 -103 锕系", 2040, 4560, 615, 615, {255, 255, 192}},
+    {"Command28", "镧 系", 600, 5400, 615, 615, categories[Lanthanide].colour},
+    {"Command29", "锕 系", 600, 6000, 615, 615, categories[Actinide].colour},
+};
+
+// The legend: three rows of three swatches, each followed by its category's label.
+const Category legendOrder[] = {
+    Alkali, NonMetal, Transition, AlkalineEarth, Halogen, Lanthanide, MainGroupMetal, NobleGas, Actinide,
+};
+
+QPixmap legendPicture(const QSize &size, const QFont &font)
+{
+    QPixmap picture(size);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setFont(font);
+    const int cellWidth = size.width() / 3, cellHeight = size.height() / 3;
+    const int swatch = cellHeight - 5;
+    for (int i = 0; i < 9; ++i) {
+        const CategoryDef &def = categories[legendOrder[i]];
+        const QRect cell(i % 3 * cellWidth, i / 3 * cellHeight, cellWidth, cellHeight);
+        const QRect box(cell.left() + 2, cell.top() + (cellHeight - swatch) / 2, swatch, swatch);
+        p.fillRect(box, def.colour);
+        p.setPen(Qt::black);
+        p.drawRect(box.adjusted(0, 0, -1, -1));
+        p.drawText(cell.adjusted(swatch + 6, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                   QString::fromUtf8(def.label));
+    }
+    return picture;
+}
+
+}
+
+PeriodicTable::PeriodicTable(mainform &main, QWidget *client)
+    : QObject(client)
+    , m_main(main)
+{
+    for (const FixedCell &cell : fixedCells) {
+        auto *button = new GridButton(QString::fromUtf8(cell.caption), cell.colour, client);
+        button->setObjectName(cell.name);
+        button->setGeometry(twRect(cell.x, cell.y, cell.width, cell.height));
+        button->setEnabled(false);
+    }
+
+    for (const ElementCell &e : elements) {
+        auto *button = new GridButton(caption(e), categories[e.category].colour, client);
+        button->setObjectName(QString("Command1_%1").arg(e.number));
+        button->setGeometry(place(e));
+        const int n = e.number;
+        connect(button, &GridButton::mouseMoved, this, [this, n] { Command1_MouseMove(n); });
+        connect(button, &QPushButton::clicked, this, [this, n] { emit Command1_Click(n); });
+        m_Command1[n] = button;
+    }
+    m_Command1[53]->raise();
+
+    for (int index = 0; index < 7; ++index) {
+        auto *button = new GridButton(QString::number(index + 1), white, client);
+        button->setObjectName(QString("Command6_%1").arg(index));
+        button->setGeometry(twRect(360, 960 + 600 * index, 495, 615));
+        connect(button, &GridButton::mouseMoved, this, [this, index] { Command6_MouseMove(index); });
+    }
+
+    auto *legend = new QLabel(client);
+    legend->setObjectName("Picture1");
+    legend->setGeometry(twRect(3240, 240, 3705, 795));
+    legend->setPixmap(legendPicture(legend->size(), legend->font()));
+
+    auto *title = new QLabel("Kelvora", client);
+    title->setObjectName("Label1");
+    title->setFont(QFont("宋体", 36, QFont::Bold));
+    QPalette colours = title->palette();
+    colours.setColor(QPalette::WindowText, QColor(255, 192, 255));
+    title->setPalette(colours);
+    title->move(tw(3840), tw(1320));
+    title->adjustSize();
+}
+
+void PeriodicTable::Command1_MouseMove(int atomicNumber)
+{
+    Recordset element = Queries::elementByNumber(Module1::db_connection, atomicNumber);
+    m_main.setPanelText(1, "序号:" + element.value(0));
+    m_main.setPanelText(2, "名称:" + element.value(element.isNull(2) ? 1 : 2));
+    const QString mass = "相对原子质量(近似值):" + element.value(4);
+    m_main.setPanelText(3, mass);
+    const QString artificial = atomicNumber >= 95 ? "人造元素" : "";
+    m_main.setPanelText(5, artificial);
+    const bool radioactive = atomicNumber == 43 || atomicNumber == 61 || atomicNumber >= 84;
+    m_main.setPanelText(6, radioactive ? "放射性元素" : "");
+    element.close();
+    m_Command1[atomicNumber]->setToolTip(mass + "      " + artificial + "      ");
+}
+
+void PeriodicTable::Command6_MouseMove(int index)
+{
+    for (int panel : {1, 2, 4, 5})
+        m_main.setPanelText(panel, {});
+    m_main.setPanelText(3, QString("第 %1 周期").arg(index + 1));
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <array>
+
+#include <QObject>
+
+class GridButton;
+class QWidget;
+class mainform;
+
+// The periodic table on mainform's client area: the element buttons Command1(1..112),
+// the blank corner Command1(0), group headings, f-block cells and row labels, the
+// period buttons Command6(0..6), the legend Picture1 and the title Label1. Moving the
+// mouse over an element or a period writes the main window's status panels.
+class PeriodicTable final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PeriodicTable)
+public:
+    PeriodicTable(mainform &main, QWidget *client);
+
+signals:
+    // A click on element button n, or its activation from the keyboard.
+    void Command1_Click(int atomicNumber);
+
+private:
+    void Command1_MouseMove(int atomicNumber);
+    void Command6_MouseMove(int index);
+
+    mainform &m_main;
+    std::array<GridButton *, 113> m_Command1{}; // element buttons by atomic number
+};
