@@ -1,0 +1,116 @@
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTest>
+
+#include "data/database.h"
+#include "element/formelement.h"
+#include "shell/Module1.h"
+#include "shell/application.h"
+#include "shell/mainform.h"
+
+// Times on the shipped database: an element hover (query, five status panels, tooltip)
+// over 10,000 moves across all elements, and a click until the element window has
+// painted itself.
+namespace {
+
+constexpr int hovers = 10000;
+constexpr int clicks = 200;
+
+double percentile(std::vector<double> values, double fraction)
+{
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, size_t(fraction * double(values.size())))];
+}
+
+void report(const char *what, const std::vector<double> &ms)
+{
+    std::printf("%-44s n=%-6zu median %.3f ms   p99 %.3f ms   max %.3f ms\n", what, ms.size(),
+                percentile(ms, 0.5), percentile(ms, 0.99), percentile(ms, 1.0));
+}
+
+// Notes when the element window paints for the first time.
+class PaintWatch final : public QObject
+{
+public:
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && qobject_cast<formelement *>(watched))
+            painted = true;
+        return false;
+    }
+};
+
+}
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The offscreen platform says on every raise() that it cannot; nothing else is dropped.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &message) {
+        if (!message.startsWith("This plugin does not support"))
+            std::fprintf(stderr, "%s\n", qPrintable(message));
+    });
+    QApplication app(argc, argv);
+    configureApplication(app);
+
+    mainform main;
+    const QString error = Database::open(Module1::db_connection, KELVORA_PROGRAM_DIR "/element.mdb",
+                                         Module1::connectionName);
+    if (!error.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    main.show();
+    if (!QTest::qWaitForWindowExposed(&main))
+        return 1;
+    std::vector<QPushButton *> elements;
+    for (int n = 1; n <= 112; ++n)
+        elements.push_back(main.findChild<QPushButton *>(QString("Command1_%1").arg(n)));
+
+    std::vector<double> handler, withRepaint;
+    QElapsedTimer timer;
+    for (int i = 0; i < hovers; ++i) {
+        QPushButton *button = elements[size_t(i % 112)];
+        const QPointF at(10 + i % 20, 20);
+        QMouseEvent move(QEvent::MouseMove, at, button->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        timer.start();
+        QApplication::sendEvent(button, &move);
+        handler.push_back(double(timer.nsecsElapsed()) / 1e6);
+        QCoreApplication::processEvents(); // the status bar repaints
+        withRepaint.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    report("hover: mouse-move handler", handler);
+    report("hover: handler and status bar repaint", withRepaint);
+
+    PaintWatch watch;
+    app.installEventFilter(&watch);
+    std::vector<double> shown;
+    for (int i = 0; i < clicks; ++i) {
+        watch.painted = false;
+        timer.start();
+        QTest::mouseClick(elements[size_t(i * 37 % 112)], Qt::LeftButton);
+        while (!watch.painted && timer.elapsed() < 5000)
+            QCoreApplication::processEvents();
+        shown.push_back(double(timer.nsecsElapsed()) / 1e6);
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (qobject_cast<formelement *>(window))
+                window->close();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    report("click until formelement has painted", shown);
+
+    main.close();
+    return 0;
+}
