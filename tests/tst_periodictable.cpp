@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTest>
@@ -39,6 +40,7 @@ private slots:
     void clickOpensTheElementWindow_data();
     void clickOpensTheElementWindow();
     void elementWithoutRowOpensNothing();
+    void failingQueryIsShownAndOpensNothing();
     void secondElementOnlyBringsTheWindowForward();
     void closingTheMainWindowClosesTheElementWindow();
 
@@ -369,6 +371,21 @@ void tst_periodictable::elementWithoutRowOpensNothing()
     Module1::current_atomic_number = 1;
     QTest::mouseClick(button("Command1_50"), Qt::LeftButton);
     QCOMPARE(Module1::current_atomic_number, qint16(50));
+    QVERIFY(!elementWindow());
+}
+
+void tst_periodictable::failingQueryIsShownAndOpensNothing()
+{
+    Database::close(Module1::db_connection);
+    QString shown;
+    Fixture::whenModal([&](QWidget *modal) {
+        if (auto *box = qobject_cast<QMessageBox *>(modal))
+            shown = box->text();
+        modal->close();
+    });
+    QTest::mouseClick(button("Command1_26"), Qt::LeftButton);
+    QVERIFY(!shown.isEmpty());
+    QCOMPARE(Module1::current_atomic_number, qint16(26));
     QVERIFY(!elementWindow());
 }
 

@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPainter>
 #include <QStatusBar>
 
@@ -199,11 +200,14 @@ QString mainform::panelText(int panel) const
 }
 
 // Element selection: the element becomes current_atomic_number, which every window
-// opened here reads when it loads. An element without a row opens nothing.
+// opened here reads when it loads. An element without a row opens nothing; a query
+// that fails says why instead of passing for a missing row.
 void mainform::Command1_Click(int atomicNumber)
 {
     Module1::current_atomic_number = qint16(atomicNumber);
     Recordset element = Queries::elementByNumber(Module1::db_connection, atomicNumber);
+    if (!element.isOpen())
+        QMessageBox::warning(this, "Kelvora", element.lastError());
     if (element.recordCount() > 0) {
         showModeless(m_formelement);
         // The element's viewers open here, behind the element window that takes the focus.
