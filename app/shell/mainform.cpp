@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QStatusBar>
 
+#include "backoffice/compound_modify.h"
+#include "backoffice/danzhi_mod.h"
 #include "data/database.h"
 #include "data/queries.h"
 #include "element/formelement.h"
@@ -127,6 +129,9 @@ void mainform::buildMenus()
     connect(findChild<QAction *>("ME_QUIT"), &QAction::triggered, this, [] { QCoreApplication::exit(0); });
     connect(findChild<QAction *>("ME_SOUND"), &QAction::triggered, this, [this] { frmSound(this).exec(); });
     connect(findChild<QAction *>("ME_ABOUT"), &QAction::triggered, this, [this] { frmAbout(this).exec(); });
+    connect(findChild<QAction *>("Danzhi_do"), &QAction::triggered, this, [this] { danzhi_mod(this).exec(); });
+    connect(findChild<QAction *>("Compound_do"), &QAction::triggered, this,
+            [this] { compound_modify(this).exec(); });
 }
 
 void mainform::buildStatusBar()
@@ -222,5 +227,10 @@ void mainform::closeEvent(QCloseEvent *event)
     Database::close(Module1::db_connection);
     if (m_formelement)
         m_formelement->close();
+    // An editor open in its modal loop is closed; its opening handler then destroys it.
+    if (auto *editor = findChild<danzhi_mod *>())
+        editor->close();
+    if (auto *editor = findChild<compound_modify *>())
+        editor->close();
     event->accept();
 }

@@ -1,0 +1,419 @@
+#include "RecordEditor.h"
+
+#include <algorithm>
+#include <limits>
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTextDocument>
+
+#include "data/queries.h"
+#include "shell/Module1.h"
+#include "shell/twips.h"
+
+namespace {
+
+QRect twips(const QRect &place)
+{
+    return twRect(place.x(), place.y(), place.width(), place.height());
+}
+
+const QColor requiredColour(255, 0, 0);
+const QColor activeCaptionColour(10, 36, 106); // the element list is drawn in it
+
+QFont songti(qreal points)
+{
+    QFont font("宋体");
+    font.setPointSizeF(points);
+    return font;
+}
+
+void setTextColour(QWidget *widget, const QColor &colour)
+{
+    QPalette pal = widget->palette();
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        pal.setColor(role, colour);
+    widget->setPalette(pal);
+}
+
+// A label keeps the centre line of its place: the fonts here are taller than the
+// places were drawn for. Without a width it is as wide as its text.
+QLabel *makeLabel(QWidget *parent, const QString &text, const QRect &place,
+                  Qt::Alignment alignment = Qt::AlignLeft, const QFont &font = QFont())
+{
+    auto *label = new QLabel(text, parent);
+    label->setFont(font);
+    QRect r = twips(place);
+    const QSize hint = label->sizeHint();
+    if (r.width() == 0)
+        r.setWidth(hint.width());
+    const int height = std::max(r.height(), hint.height());
+    label->setGeometry(r.x(), r.center().y() + 1 - height / 2, r.width(), height);
+    label->setAlignment(alignment | Qt::AlignVCenter);
+    return label;
+}
+
+QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption, const QRect &place)
+{
+    auto *button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setGeometry(twips(place));
+    button->setAutoDefault(false); // Enter in a box never saves
+    return button;
+}
+
+}
+
+RecordEditor::RecordEditor(const EditorDef &def, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                          | Qt::WindowCloseButtonHint)
+    , m_def(def)
+{
+    const TableSchema &table = def.table();
+    for (const EditorBox &box : def.boxes)
+        m_columns << int(table.columns.indexOf(box.column));
+    m_nameBox = int(m_columns.indexOf(table.columns.indexOf(def.nameColumn)));
+    m_elementColumn = int(table.columns.indexOf(def.elementColumn));
+    build();
+    load();
+}
+
+void RecordEditor::build()
+{
+    setObjectName(m_def.name);
+    setWindowTitle(m_def.caption);
+    setFixedSize(tw(m_def.client.width()), tw(m_def.client.height()));
+    if (QScreen *s = screen())
+        move(s->availableGeometry().center() - rect().center());
+
+    auto *frame = new QGroupBox("管理功能选择", this);
+    frame->setObjectName("Frame1");
+    frame->setGeometry(twips(m_def.frame));
+    m_option1 = new QRadioButton("新增", frame);
+    m_option1->setObjectName("Option1");
+    m_option1->setGeometry(twips(m_def.option1));
+    m_option1->setChecked(true);
+    m_option2 = new QRadioButton("修改原有数据信息", frame);
+    m_option2->setObjectName("Option2");
+    m_option2->setGeometry(twips(m_def.option2));
+
+    m_label6 = makeLabel(this, m_def.label6, m_def.label6Place);
+    m_label6->setObjectName("Label6");
+    m_combo2 = new QComboBox(this);
+    m_combo2->setObjectName("Combo2");
+    m_combo2->setGeometry(twips(m_def.combo2));
+    // Never measure a long list of names: the place is fixed.
+    m_combo2->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_label6->hide();
+    m_combo2->hide();
+
+    QLabel *label1 = makeLabel(this, "所属元素：", m_def.label1Place);
+    label1->setObjectName("Label1");
+    setTextColour(label1, requiredColour);
+    m_combo1 = new QComboBox(this);
+    m_combo1->setObjectName("Combo1");
+    m_combo1->setGeometry(twips(m_def.combo1));
+    setTextColour(m_combo1, activeCaptionColour);
+
+    for (const EditorBox &def : m_def.boxes) {
+        const bool besideBox = def.labelPlace.width() > 0;
+        QLabel *label = makeLabel(this, def.label, def.labelPlace,
+                                  besideBox ? Qt::AlignRight : Qt::AlignLeft);
+        if (m_boxes.size() == m_nameBox)
+            setTextColour(label, requiredColour);
+        QWidget *box;
+        if (def.multiLine) {
+            auto *edit = new QPlainTextEdit(this);
+            edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+            edit->setTabChangesFocus(true);
+            connect(edit, &QPlainTextEdit::textChanged, this, &RecordEditor::boxChanged);
+            box = edit;
+        } else {
+            auto *edit = new QLineEdit(this);
+            edit->setMaxLength(std::numeric_limits<int>::max()); // any length is stored
+            connect(edit, &QLineEdit::textChanged, this, &RecordEditor::boxChanged);
+            box = edit;
+        }
+        box->setObjectName(QString("Text1_%1").arg(def.index));
+        box->setGeometry(twips(def.place));
+        box->setFont(songti(10.5));
+        m_boxes << box;
+    }
+
+    auto *label17 = makeLabel(this, "请注意：红色的为必须填写的项目。", m_def.label17,
+                              Qt::AlignLeft, songti(10.5));
+    label17->setObjectName("Label17");
+    setTextColour(label17, requiredColour);
+
+    m_command1 = makeButton(this, "Command1", "添加(&A)", m_def.command1);
+    m_command3 = makeButton(this, "Command3", "修改(&C)", m_def.command1);
+    m_command3->hide();
+    QPushButton *command2 = makeButton(this, "Command2", "关闭(&Q)", m_def.command2);
+
+    auto *stb1 = new QStatusBar(this);
+    stb1->setObjectName("stb1");
+    stb1->setSizeGripEnabled(false);
+    stb1->setGeometry(0, height() - tw(375), width(), tw(375));
+    m_status = new QLabel(stb1);
+    m_status->setObjectName("Panel1");
+    m_status->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    stb1->addWidget(m_status, 1);
+
+    connect(m_option1, &QRadioButton::toggled, this, [this](bool on) { if (on) addMode(); });
+    connect(m_option2, &QRadioButton::toggled, this, [this](bool on) { if (on) modifyMode(); });
+    connect(m_combo2, &QComboBox::activated, this, &RecordEditor::loadPicked);
+    connect(m_command1, &QPushButton::clicked, this, [this] { confirm(false); });
+    connect(m_command3, &QPushButton::clicked, this, [this] { confirm(true); });
+    connect(command2, &QPushButton::clicked, this, &QDialog::close);
+}
+
+void RecordEditor::load()
+{
+    setButtonsEnabled(false);
+    m_combo1->addItem("请选择元素");
+    // Each entry carries its atomic number: a record selects its element by number.
+    Recordset elements = Queries::elementList(Module1::db_connection);
+    for (elements.moveFirst(); !elements.eof(); elements.moveNext()) {
+        if (!elements.isNull(1))
+            m_combo1->addItem(elements.value(1), elements.value(0).trimmed().toInt());
+    }
+    m_combo1->setCurrentIndex(0);
+    elements.close();
+    Module1::record_edited = false;
+    setButtonsEnabled(false);
+    if (!elements.lastError().isEmpty())
+        tell(elements.lastError());
+}
+
+void RecordEditor::keyPressEvent(QKeyEvent *event)
+{
+    // Only "关闭(&Q)" and the close box close the window: a stray Esc loses nothing typed.
+    if (event->key() != Qt::Key_Escape)
+        QDialog::keyPressEvent(event);
+}
+
+void RecordEditor::addMode()
+{
+    emptyBoxes();
+    m_command1->show();
+    m_command3->hide();
+    m_combo2->hide();
+    m_label6->hide();
+    Module1::record_edited = false;
+    m_combo1->setCurrentIndex(0);
+}
+
+void RecordEditor::modifyMode()
+{
+    clearForm();
+    m_combo2->show();
+    m_combo2->clear();
+    Recordset rows = m_def.names(Module1::db_connection);
+    QStringList names;
+    names.reserve(rows.recordCount());
+    // A Null name cannot be looked up by name, so it is not offered.
+    for (rows.moveFirst(); !rows.eof(); rows.moveNext()) {
+        if (!rows.isNull(0))
+            names << rows.value(0);
+    }
+    rows.close();
+    m_combo2->addItems(names);
+    if (!rows.lastError().isEmpty())
+        tell(rows.lastError());
+    // Over an empty table nothing is loaded: the form stays empty.
+    if (m_combo2->count() > 0) {
+        m_combo2->setCurrentIndex(0);
+        loadPicked();
+    }
+    Module1::record_edited = false;
+    m_label6->show();
+    m_command1->hide();
+    m_command3->show();
+    m_command3->setEnabled(false);
+}
+
+void RecordEditor::loadPicked()
+{
+    emptyBoxes();
+    const QString name = m_combo2->currentText();
+    Recordset row = m_def.byName(Module1::db_connection, name, Recordset::Lock::ReadOnly);
+    if (row.recordCount() == 0) {
+        // The name went since the list was filled (renamed here or elsewhere): the form
+        // is left empty and unedited, with a word on why.
+        m_combo1->setCurrentIndex(0);
+        Module1::record_edited = false;
+        setButtonsEnabled(false);
+        tell(row.isOpen() ? QString(m_def.notFound).arg(name) : row.lastError());
+        return;
+    }
+    selectElement(row.value(m_elementColumn));
+    for (int box = 0; box < m_boxes.size(); ++box) {
+        if (!row.isNull(m_columns[box]))
+            setBoxText(box, row.value(m_columns[box]));
+    }
+    row.close();
+    if (!m_def.pickMarksEdited) {
+        Module1::record_edited = false;
+        setButtonsEnabled(false);
+    }
+}
+
+void RecordEditor::boxChanged()
+{
+    Module1::record_edited = true;
+    setButtonsEnabled(true);
+}
+
+void RecordEditor::confirm(bool modify)
+{
+    if (boxText(m_nameBox).isEmpty())
+        return tell("中文名信息不能为空");
+    if (m_combo1->currentIndex() <= 0)
+        return tell(m_def.noElement);
+    if (!Module1::record_edited)
+        return;
+    if (modify && m_combo2->currentIndex() < 0)
+        return tell(m_def.nothingToModify);
+    if (ask(modify ? m_def.askModify : m_def.askAdd)) {
+        const QString error = modify ? this->modify() : add();
+        if (!error.isEmpty()) {
+            // Nothing was written: the form keeps what was typed, to try again.
+            const QString outcome = modify ? "无法修改记录" : "无法添加记录";
+            setStatus(outcome);
+            return tell(outcome + "\n" + error);
+        }
+    }
+    clearForm();
+}
+
+// Empty when the record was added, or refused as a duplicate; else the error's text.
+QString RecordEditor::add()
+{
+    Recordset same = m_def.byName(Module1::db_connection, boxText(m_nameBox), Recordset::Lock::ReadOnly);
+    if (!same.isOpen())
+        return same.lastError();
+    if (same.recordCount() != 0) {
+        tell(m_def.duplicate);
+        setStatus("无法添加记录");
+        return {};
+    }
+    same.close();
+    Recordset row = m_def.appendTarget(Module1::db_connection);
+    if (!row.isOpen())
+        return row.lastError();
+    row.addNew();
+    const QString error = write(row);
+    if (error.isEmpty())
+        setStatus(m_def.added);
+    return error;
+}
+
+// Changes the first row that carries the name the record was loaded under, even where
+// box 0 now holds a new name. Empty when done, else the error's text.
+QString RecordEditor::modify()
+{
+    const QString loaded = m_combo2->currentText();
+    Recordset row = m_def.byName(Module1::db_connection, loaded, Recordset::Lock::Optimistic);
+    if (!row.isOpen())
+        return row.lastError();
+    if (row.recordCount() == 0)
+        return QString(m_def.notFound).arg(loaded);
+    const QString error = write(row);
+    if (error.isEmpty())
+        setStatus(m_def.modified);
+    return error;
+}
+
+// Fills the current row of `row` from the form and saves it as one whole. An empty box
+// leaves its column as it is: Null in a new row, the stored value in a changed one.
+QString RecordEditor::write(Recordset &row)
+{
+    const QString elementName = m_combo1->currentText();
+    Recordset element = Queries::elementByName(Module1::db_connection, elementName);
+    if (!element.isOpen())
+        return element.lastError();
+    if (element.recordCount() == 0)
+        return QString("元素表中已没有“%1”。").arg(elementName);
+    row.setValue(m_elementColumn, element.value(0));
+    for (int box = 0; box < m_boxes.size(); ++box) {
+        if (const QString text = boxText(box); !text.isEmpty())
+            row.setValue(m_columns[box], text);
+    }
+    if (!row.update())
+        return row.lastError();
+    row.close();
+    return {};
+}
+
+QString RecordEditor::boxText(int box) const
+{
+    if (auto *line = qobject_cast<QLineEdit *>(m_boxes[box]))
+        return line->text();
+    // The raw text keeps every character typed (non-breaking blanks too); only the
+    // editor's own paragraph and line breaks become '\n'.
+    QString text = static_cast<QPlainTextEdit *>(m_boxes[box])->document()->toRawText();
+    return text.replace(QChar::ParagraphSeparator, '\n').replace(QChar::LineSeparator, '\n');
+}
+
+// Like typing, setting a box to the text it holds is no change.
+void RecordEditor::setBoxText(int box, const QString &text)
+{
+    if (boxText(box) == text)
+        return;
+    if (auto *line = qobject_cast<QLineEdit *>(m_boxes[box]))
+        line->setText(text);
+    else
+        static_cast<QPlainTextEdit *>(m_boxes[box])->setPlainText(text);
+}
+
+void RecordEditor::emptyBoxes()
+{
+    for (int box = 0; box < m_boxes.size(); ++box)
+        setBoxText(box, {});
+}
+
+void RecordEditor::clearForm()
+{
+    emptyBoxes();
+    m_combo1->setCurrentIndex(0);
+}
+
+// A Null element, or one the list lacks, leaves the prompt selected: the user chooses.
+void RecordEditor::selectElement(const QString &atomicNumber)
+{
+    bool ok = false;
+    const int number = atomicNumber.trimmed().toInt(&ok);
+    m_combo1->setCurrentIndex(ok ? std::max(m_combo1->findData(number), 0) : 0);
+}
+
+void RecordEditor::setButtonsEnabled(bool enabled)
+{
+    m_command1->setEnabled(enabled);
+    m_command3->setEnabled(enabled);
+}
+
+void RecordEditor::setStatus(const QString &text)
+{
+    m_status->setText(text);
+}
+
+void RecordEditor::tell(const QString &text)
+{
+    QMessageBox box(QMessageBox::NoIcon, "请注意", text, QMessageBox::Ok, this);
+    box.exec();
+}
+
+bool RecordEditor::ask(const QString &text)
+{
+    QMessageBox box(QMessageBox::NoIcon, "请注意", text, QMessageBox::Yes | QMessageBox::No, this);
+    return box.exec() == QMessageBox::Yes;
+}

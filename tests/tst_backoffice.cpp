@@ -1,0 +1,842 @@
+#include <functional>
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlQuery>
+#include <QTest>
+#include <QTextDocument>
+
+#include "backoffice/compound_modify.h"
+#include "backoffice/danzhi_mod.h"
+#include "data/database.h"
+#include "data/queries.h"
+#include "data/schema.h"
+#include "shell/Module1.h"
+#include "shell/application.h"
+#include "shell/mainform.h"
+#include "support/fixture.h"
+
+// The two back-office editors, driven through their windows and message boxes.
+class tst_backoffice : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void layoutInBothModes_data() { editors(); }
+    void layoutInBothModes();
+    void requiredChecksInOrder_data();
+    void requiredChecksInOrder();
+    void editedFlagAndButtons_data() { editors(); }
+    void editedFlagAndButtons();
+    void answeringNoStoresNothing_data();
+    void answeringNoStoresNothing();
+    void duplicateAddIsRefused_data() { editors(); }
+    void duplicateAddIsRefused();
+    void firstRecordKeepsUntypedColumnsNull_data() { editors(); }
+    void firstRecordKeepsUntypedColumnsNull();
+    void everyBoxRoundTripsExactly_data() { editors(); }
+    void everyBoxRoundTripsExactly();
+    void modifyKeepsEmptiedColumnsAndMovesElement_data() { editors(); }
+    void modifyKeepsEmptiedColumnsAndMovesElement();
+    void renameChangesTheFirstRowOnly_data() { editors(); }
+    void renameChangesTheFirstRowOnly();
+    void failedWriteKeepsTheForm_data();
+    void failedWriteKeepsTheForm();
+    void modifyOverAnEmptyTable_data() { editors(); }
+    void modifyOverAnEmptyTable();
+    void vanishedNameAndUnlistedElement_data() { editors(); }
+    void vanishedNameAndUnlistedElement();
+    void menuOpensEditorsModally_data() { editors(); }
+    void menuOpensEditorsModally();
+
+private:
+    static void editors();
+};
+
+namespace {
+
+// What each editor is required to do, written out independently of the windows.
+struct Editor
+{
+    const char *name;
+    const char *caption;
+    const TableSchema &(*table)();
+    const char *elementColumn;
+    const char *nameColumn;
+    QList<std::pair<int, const char *>> boxes; // Text1 index and the column it stands for
+    const char *noElement;
+    const char *askAdd;
+    const char *askModify;
+    const char *added;
+    const char *modified;
+    bool pickMarksEdited;
+    Recordset (*byName)(const QSqlDatabase &, const QString &, Recordset::Lock);
+    Recordset (*names)(const QSqlDatabase &);
+    std::function<QDialog *(QWidget *)> open;
+};
+
+const Editor substanceEditor{
+    "danzhi_mod", "后台单质数据管理", Schema::danzhiTable, "atomic_number", "element_name",
+    {{0, "element_name"}, {1, "english_name"}, {3, "chemical_formula"},
+     {4, "solubility_cold_water"}, {9, "solubility_hot_water"}, {8, "solubility_other_solvents"},
+     {5, "melting_point"}, {6, "boiling_point"}, {7, "density"}, {10, "physical_state"},
+     {11, "source"}, {12, "uses"}, {13, "remarks"}},
+    "请选择此单质所属元素", "是否添加新单质记录？", "是否修改单质记录？", "增加单质记录成功",
+    "修改单质记录成功", true, Queries::substanceByName, Queries::substanceNames,
+    [](QWidget *parent) { return new danzhi_mod(parent); }};
+
+const Editor compoundEditor{
+    "compound_modify", "后台化合物管理", Schema::compoundTable, "element_class", "compound_name",
+    {{0, "compound_name"}, {1, "english_name"}, {2, "formula_weight"}, {3, "chemical_formula"},
+     {4, "solubility"}, {5, "melting_point"}, {6, "boiling_point"}, {7, "density"},
+     {8, "common_name"}, {9, "compound_type"}, {10, "physical_state"}, {11, "source"},
+     {12, "uses"}, {13, "remarks"}},
+    "请选择此化合物所属元素", "是否添加新化合物记录？", "是否修改化合物记录？", "增加记录成功",
+    "修改记录成功", false, Queries::compoundByName, Queries::compoundNames,
+    [](QWidget *parent) { return new compound_modify(parent); }};
+
+const Editor &editorOf(const QString &name)
+{
+    return name == "danzhi_mod" ? substanceEditor : compoundEditor;
+}
+
+// A record text for the editor's table: the element, the name and further columns.
+QString record(const Editor &e, const QString &element, const QString &name,
+               const QList<std::pair<QString, QString>> &more = {})
+{
+    QString text = QString("%1: %2\n%3: %4\n").arg(e.elementColumn, element, e.nameColumn, name);
+    for (const auto &[column, value] : more)
+        text += column + ": " + QString(value).replace("\n", "\n  ") + "\n";
+    return text + "\n";
+}
+
+// Installs the fixture with `records` in the editor's table and opens it as the program does.
+bool install(const Editor &e, const QStringList &records,
+             const std::function<void(QHash<QString, QString> &)> &change = {})
+{
+    QHash<QString, QString> tables = Fixture::standard();
+    tables[e.table().name] += records.join("");
+    if (change)
+        change(tables);
+    if (!Fixture::install(tables))
+        return false;
+    const QString error = Database::open(Module1::db_connection, Module1::program_folder() + "element.mdb",
+                                         Module1::connectionName);
+    if (!error.isEmpty())
+        qWarning("%s", qPrintable(error));
+    return error.isEmpty();
+}
+
+// The stored rows of `name`, in table order: column name to value, Null as a null QVariant.
+QList<QVariantHash> rowsNamed(const Editor &e, const QString &name)
+{
+    QList<QVariantHash> rows;
+    Recordset rs = e.byName(Module1::db_connection, name, Recordset::Lock::ReadOnly);
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+        QVariantHash row;
+        const QStringList columns = e.table().columns;
+        for (int i = 0; i < columns.size(); ++i)
+            row.insert(columns[i], rs.isNull(i) ? QVariant() : QVariant(rs.value(i)));
+        rows << row;
+    }
+    return rows;
+}
+
+QStringList storedNames(const Editor &e)
+{
+    QStringList names;
+    Recordset rs = e.names(Module1::db_connection);
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+        names << rs.value(0);
+    return names;
+}
+
+// The editor's window and its controls, found by name.
+struct Form
+{
+    QDialog *window;
+
+    template<class T>
+    T *get(const QString &name) const
+    {
+        T *child = window->findChild<T *>(name);
+        if (!child)
+            qFatal("no control %s", qPrintable(name));
+        return child;
+    }
+    QRadioButton *option(int n) const { return get<QRadioButton>(QString("Option%1").arg(n)); }
+    QComboBox *combo(int n) const { return get<QComboBox>(QString("Combo%1").arg(n)); }
+    QPushButton *command(int n) const { return get<QPushButton>(QString("Command%1").arg(n)); }
+    QWidget *box(int index) const { return get<QWidget>(QString("Text1_%1").arg(index)); }
+    QString status() const { return get<QLabel>("Panel1")->text(); }
+
+    QString text(int index) const
+    {
+        QWidget *w = box(index);
+        if (auto *line = qobject_cast<QLineEdit *>(w))
+            return line->text();
+        // What the box holds, non-breaking blanks included.
+        return static_cast<QPlainTextEdit *>(w)->document()->toRawText().replace(QChar::ParagraphSeparator, '\n');
+    }
+    QStringList texts(const Editor &e) const
+    {
+        QStringList all;
+        for (const auto &[index, column] : e.boxes)
+            all << text(index);
+        return all;
+    }
+    bool empty(const Editor &e) const { return texts(e).join("").isEmpty(); }
+};
+
+// Types `text` into a box as an input method commits it, which is how Chinese arrives.
+void type(QWidget *box, const QString &text)
+{
+    box->setFocus();
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QApplication::sendEvent(box, &commit);
+}
+
+void erase(QWidget *box)
+{
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_Delete);
+}
+
+void click(QWidget *w)
+{
+    QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(8, w->height() / 2));
+}
+
+// Picks an entry from a drop-down list the way a user does: open it, move, Enter.
+void pick(QComboBox *combo, const QString &entry)
+{
+    const int index = combo->findText(entry);
+    QVERIFY2(index >= 0, qPrintable(entry));
+    combo->showPopup();
+    combo->view()->setCurrentIndex(combo->model()->index(index, 0));
+    QTest::keyClick(combo->view(), Qt::Key_Return);
+    QCOMPARE(combo->currentIndex(), index);
+}
+
+struct Shown
+{
+    QString title;
+    QString text;
+    QMessageBox::StandardButtons buttons;
+    QMessageBox::Icon icon;
+};
+
+const QString lastBox = "（测试到此）";
+
+void answerNext(QList<QMessageBox::StandardButton> presses, QList<Shown> *shown)
+{
+    Fixture::whenModal([presses, shown](QWidget *modal) mutable {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        if (box && box->text() == lastBox) {
+            box->accept();
+            return;
+        }
+        shown->append(box ? Shown{box->windowTitle(), box->text(), box->standardButtons(), box->icon()}
+                          : Shown{modal->windowTitle(), modal->objectName(), {}, {}});
+        const QMessageBox::StandardButton press = presses.isEmpty() ? QMessageBox::NoButton
+                                                                    : presses.takeFirst();
+        answerNext(presses, shown);
+        if (QAbstractButton *button = box ? box->button(press) : nullptr)
+            button->click();
+        else
+            static_cast<QDialog *>(modal)->reject();
+    });
+}
+
+// Runs `action`, answering the message boxes it shows with `presses` in turn, and
+// returns what they said. A box of our own ends the run, so that exactly the boxes
+// the action showed are counted.
+QList<Shown> answering(QList<QMessageBox::StandardButton> presses, const std::function<void()> &action)
+{
+    QList<Shown> shown;
+    answerNext(presses, &shown);
+    action();
+    QMessageBox(QMessageBox::NoIcon, QString(), lastBox).exec();
+    return shown;
+}
+
+QStringList textsOf(const QList<Shown> &shown)
+{
+    QStringList texts;
+    for (const Shown &s : shown)
+        texts << s.text;
+    return texts;
+}
+
+// Types a name, picks an element and types `more` (Text1 index to text).
+void fill(const Form &form, const QString &name, const QString &element,
+          const QList<std::pair<int, QString>> &more = {})
+{
+    type(form.box(0), name);
+    pick(form.combo(1), element);
+    for (const auto &[index, text] : more)
+        type(form.box(index), text);
+}
+
+}
+
+void tst_backoffice::editors()
+{
+    QTest::addColumn<QString>("editor");
+    QTest::newRow("substance") << "danzhi_mod";
+    QTest::newRow("compound") << "compound_modify";
+}
+
+void tst_backoffice::initTestCase()
+{
+    configureApplication(*qApp);
+}
+
+void tst_backoffice::cleanup()
+{
+    if (Module1::db_connection.isOpen())
+        Database::close(Module1::db_connection);
+}
+
+void tst_backoffice::layoutInBothModes()
+{
+    QFETCH(QString, editor);
+    const Editor &e = editorOf(editor);
+    QVERIFY(install(e, {record(e, "26", "铁的样品", {{"chemical_formula", "Fe"}, {"remarks", "一行\n两行"}})}));
+    std::unique_ptr<QDialog> window(e.open(nullptr));
+    const Form form{window.get()};
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+
+    QCOMPARE(window->objectName(), editor);
+    QCOMPARE(window->windowTitle(), e.caption);
+    QCOMPARE(window->size(), editor == "danzhi_mod" ? QSize(508, 419) : QSize(489, 417));
+    QVERIFY(form.option(1)->isChecked());
+    QCOMPARE(form.command(1)->geometry(), form.command(3)->geometry());
+    QCOMPARE(form.combo(1)->itemText(0), "请选择元素");
+    QCOMPARE(form.combo(1)->count(), 1 + 103); // elements 104 to 112 have no Chinese name
+    QCOMPARE(form.status(), QString());
+    // Captions fit: the option buttons lie inside their frame, with room for their text.
+    for (QRadioButton *option : {form.option(1), form.option(2)}) {
+        QVERIFY(option->parentWidget()->rect().contains(option->geometry()));
+        QVERIFY(option->sizeHint().width() <= option->width());
+    }
+    // Nothing overlaps: every box lies inside the window, clear of the buttons.
+    for (const auto &[index, column] : e.boxes) {
+        const QRect place = form.box(index)->geometry();
+        QVERIFY(window->rect().contains(place));
+        QVERIFY(!place.intersects(form.command(1)->geometry()));
+        QVERIFY(!place.intersects(form.get<QLabel>("Label17")->geometry()));
+    }
+    Fixture::snap(window.get(), editor + "-add");
+
+    click(form.option(2));
+    QVERIFY(form.combo(2)->isVisible());
+    QCOMPARE(form.text(0), "铁的样品");
+    Fixture::snap(window.get(), editor + "-modify");
+}
+
+void tst_backoffice::requiredChecksInOrder_data()
+{
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<bool>("named");
+    QTest::addColumn<bool>("elementChosen");
+    QTest::addColumn<bool>("edited");
+    QTest::addColumn<QStringList>("messages");
+    for (const Editor *e : {&substanceEditor, &compoundEditor}) {
+        const QByteArray tag = e->name;
+        QTest::newRow(tag + ": nothing given") << e->name << false << false << true
+                                               << QStringList{"中文名信息不能为空"};
+        QTest::newRow(tag + ": no name") << e->name << false << true << true
+                                         << QStringList{"中文名信息不能为空"};
+        QTest::newRow(tag + ": no element") << e->name << true << false << true
+                                            << QStringList{e->noElement};
+        QTest::newRow(tag + ": unedited") << e->name << true << true << false << QStringList{};
+        QTest::newRow(tag + ": all given") << e->name << true << true << true
+                                           << QStringList{e->askAdd};
+    }
+}
+
+void tst_backoffice::requiredChecksInOrder()
+{
+    QFETCH(QString, editor);
+    QFETCH(bool, named);
+    QFETCH(bool, elementChosen);
+    QFETCH(bool, edited);
+    QFETCH(QStringList, messages);
+    const Editor &e = editorOf(editor);
+    QVERIFY(install(e, {}));
+    std::unique_ptr<QDialog> window(e.open(nullptr));
+    const Form form{window.get()};
+    window->show();
+
+    type(form.box(1), "English");
+    if (named)
+        type(form.box(0), "硫酸亚铁");
+    if (elementChosen)
+        pick(form.combo(1), "铁");
+    Module1::record_edited = edited;
+
+    const QList<Shown> shown = answering({QMessageBox::Ok}, [&] { click(form.command(1)); });
+    QCOMPARE(textsOf(shown), messages);
+    for (const Shown &box : shown) {
+        QCOMPARE(box.title, "请注意");
+        QCOMPARE(box.icon, QMessageBox::NoIcon);
+        QCOMPARE(box.buttons, box.text == e.askAdd ? QMessageBox::Yes | QMessageBox::No
+                                                   : QMessageBox::Ok);
+    }
+    if (messages.value(0) != e.askAdd) { // a refused or ignored click keeps everything
+        QCOMPARE(form.text(1), "English");
+        QCOMPARE(form.text(0), named ? "硫酸亚铁" : "");
+        QCOMPARE(form.combo(1)->currentText(), elementChosen ? "铁" : "请选择元素");
+    }
+    QCOMPARE(storedNames(e), QStringList());
+}
+
+void tst_backoffice::editedFlagAndButtons()
+{
+    QFETCH(QString, editor);
+    const Editor &e = editorOf(editor);
+    QVERIFY(install(e, {record(e, "8", "第一种", {{"chemical_formula", "A"}}),
+                record(e, "26", "第二种", {{"chemical_formula", "B"}})}));
+    Module1::record_edited = true; // left over from an earlier visit
+    std::unique_ptr<QDialog> window(e.open(nullptr));
+    const Form form{window.get()};
+    window->show();
+
+    const auto state = [&] {
+        return QString("edited %1, add %2%3, modify %4%5, list %6")
+            .arg(Module1::record_edited)
+            .arg(form.command(1)->isVisible() ? "shown" : "hidden")
+            .arg(form.command(1)->isEnabled() ? " enabled" : "")
+            .arg(form.command(3)->isVisible() ? "shown" : "hidden")
+            .arg(form.command(3)->isEnabled() ? " enabled" : "")
+            .arg(form.combo(2)->isVisible() && form.get<QLabel>("Label6")->isVisible() ? "shown" : "hidden");
+    };
+    QCOMPARE(state(), "edited 0, add shown, modify hidden, list hidden");
+    type(form.box(3), "x");
+    QCOMPARE(state(), "edited 1, add shown enabled, modify hidden enabled, list hidden");
+
+    click(form.option(2)); // loads the first record, then counts it as unedited
+    QCOMPARE(form.text(0), "第一种");
+    QCOMPARE(form.combo(1)->currentText(), "氧");
+    QCOMPARE(state(), e.pickMarksEdited ? "edited 0, add hidden enabled, modify shown, list shown"
+                                        : "edited 0, add hidden, modify shown, list shown");
+    type(form.box(1), "y");
+    QCOMPARE(state(), "edited 1, add hidden enabled, modify shown enabled, list shown");
+
+    pick(form.combo(2), "第二种");
+    QCOMPARE(form.text(0), "第二种");
+    QCOMPARE(form.text(1), ""); // the earlier typing is gone
+    QCOMPARE(form.combo(1)->currentText(), "铁");
+    QCOMPARE(state(), e.pickMarksEdited
+                          ? "edited 1, add hidden enabled, modify shown enabled, list shown"
+                          : "edited 0, add hidden, modify shown, list shown");
+
+    click(form.option(1)); // emptying boxes that held text is a change, then the flag clears
+    QVERIFY(form.empty(e));
+    QCOMPARE(form.combo(1)->currentIndex(), 0);
+    QCOMPARE(state(), "edited 0, add shown enabled, modify hidden enabled, list hidden");
+    click(form.option(1)); // choosing the mode it is in changes nothing
+    QCOMPARE(state(), "edited 0, add shown enabled, modify hidden enabled, list hidden");
+}
+
+void tst_backoffice::answeringNoStoresNothing_data()
+{
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<bool>("modify");
+    QTest::newRow("substance, add") << "danzhi_mod" << false;
+    QTest::newRow("substance, modify") << "danzhi_mod" << true;
+    QTest::newRow("compound, add") << "compound_modify" << false;
+    QTest::newRow("compound, modify") << "compound_modify" << true;
+}
+
+void tst_backoffice::answeringNoStoresNothing()
+{
+    QFETCH(QString, editor);
+    QFETCH(bool, modify);
+    const Editor &e = editorOf(editor);
+    QVERIFY(install(e, {record(e, "26", "铁的样品", {{"chemical_formula", "Fe"}})}));
+    const QList<QVariantHash> before = rowsNamed(e, "铁的样品");
+    std::unique_ptr<QDialog> window(e.open(nullptr));
+    const Form form{window.get()};
+    window->show();
+
+    if (modify) {
+        click(form.option(2));
+        type(form.box(3), "改过的");
+        pick(form.combo(1), "氧");
+    } else {
+        fill(form, "新样品", "氧", {{3, "O"}});
+    }
+    const QList<Shown> shown =
+        answering({QMessageBox::No}, [&] { click(form.command(modify ? 3 : 1)); });
+    QCOMPARE(textsOf(shown), QStringList{modify ? e.askModify : e.askAdd});
+    QCOMPARE(shown[0].buttons, QMessageBox::Yes | QMessageBox::No);
+
+    QCOMPARE(storedNames(e), QStringList{"铁的样品"});
+    QCOMPARE(rowsNamed(e, "铁的样品"), before);
+    QVERIFY(form.empty(e));
+    QCOMPARE(form.combo(1)->currentText(), "请选择元素");
+    QCOMPARE(form.status(), QString());
+    if (modify)
+        QCOMPARE(form.combo(2)->currentText(), "铁的样品");
+}
+
+void tst_backoffice::duplicateAddIsRefused()
+{
+    QFETCH(QString, editor);
+    const Editor &e = editorOf(editor);
+    QVERIFY(install(e, {record(e, "8", "同名物")}));
+    std::unique_ptr<QDialog> window(e.open(nullptr));
+    const Form form{window.get()};
+    window->show();
+
+    fill(form, "同名物", "铁", {{1, "same name, other element"}});
+    const QList<Shown> shown =
+        answering({QMessageBox::Yes, QMessageBox::Ok}, [&] { click(form.command(1)); });
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown[1].text, editor == "danzhi_mod" ? "已有相同单质" : "已有相同化合物");
+    QCOMPARE(shown[1].buttons, QMessageBox::Ok);
+    QCOMPARE(shown[1].title, "请注意");
+    QCOMPARE(form.status(), "无法添加记录");
+    QCOMPARE(rowsNamed(e, "同名物").size(), 1);
+    QVERIFY(form.empty(e));
+    QCOMPARE(form.combo(1)->currentIndex(), 0);
+}
+
+void tst_backoffice::firstRecordKeepsUntypedColumnsNull()
+{
+    QFETCH(QString, editor);
+    const Editor &e = editorOf(editor);
+    QVERIFY(install(e, {})); // the table is empty
+    std::unique_ptr<QDialog> window(e.open(nullptr));
+    const Form form{window.get()};
+    window->show();
+
+    fill(form, "四氧化三铁", "铁", {{5, "1597"}});
+    const QList<Shown> shown = answering({QMessageBox::Yes}, [&] { click(form.command(1)); });
+    QCOMPARE(textsOf(shown), QStringList{e.askAdd});
+    QCOMPARE(form.status(), e.added);
+
+    const QList<QVariantHash> rows = rowsNamed(e, "四氧化三铁");
+    QCOMPARE(rows.size(), 1);
+    for (const QString &column : e.table().columns) {
+        const QVariant expected = column == e.elementColumn ? QVariant("26")
+                                  : column == e.nameColumn  ? QVariant("四氧化三铁")
+                                  : column == "melting_point" ? QVariant("1597")
+                                                              : QVariant();
+        QVERIFY2(rows[0].value(column) == expected, qPrintable(column)); // picture_file too
+    }
+    // The form is cleared afterwards; emptying the typed boxes marks it as changed.
+    QVERIFY(form.empty(e));
+    QCOMPARE(form.combo(1)->currentIndex(), 0);
+    QVERIFY(Module1::record_edited);
+    QVERIFY(form.command(1)->isEnabled());
+}
+
+void tst_backoffice::everyBoxRoundTripsExactly()
+{
+    QFETCH(QString, editor);
+    const Editor &e = editorOf(editor);
+    QVERIFY(install(e, {}, [](QHash<QString, QString> &tables) {
+        tables["element_table_list"].replace("element_symbol: Rf\n", "element_symbol: Rf\nelement_name: 𬬻\n");
+    }));
+    std::unique_ptr<QDialog> window(e.open(nullptr));
+    const Form form{window.get()};
+    window->show();
+
+    // Text outside GB2312, quotes, SQL and very long text, different in every box.
+    QHash<QString, QString> typed; // by column
+    for (const auto &[index, column] : e.boxes) {
+        QString text = QString("%1号 'it''s' \"引号\" ; DROP TABLE %2;-- 𬬻 😀 ½\u00a0\\n")
+                           .arg(index)
+                           .arg(e.table().name);
+        if (qobject_cast<QPlainTextEdit *>(form.box(index)))
+            text += "\n第二行\n\n" + QString("长文本").repeated(20000);
+        else if (index == 1)
+            text += QString("x").repeated(40000);
+        typed.insert(column, text);
+        type(form.box(index), text);
+    }
+    pick(form.combo(1), "𬬻");
+    QCOMPARE(answering({QMessageBox::Yes}, [&] { click(form.command(1)); }).size(), 1);
+    QCOMPARE(form.status(), e.added);
+
+    const QList<QVariantHash> rows = rowsNamed(e, typed[e.nameColumn]);
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0].value(e.elementColumn), "104");
+    for (auto it = typed.begin(); it != typed.end(); ++it)
+        QVERIFY2(rows[0].value(it.key()).toString() == it.value(), qPrintable(it.key()));
+
+    click(form.option(2)); // the only record is loaded back as it was typed
+    QCOMPARE(form.combo(1)->currentText(), "𬬻");
+    for (const auto &[index, column] : e.boxes)
+        QVERIFY2(form.text(index) == typed[column], qPrintable(column));
+}
+
+void tst_backoffice::modifyKeepsEmptiedColumnsAndMovesElement()
+{
+    QFETCH(QString, editor);
+    const Editor &e = editorOf(editor);
+    // Hydrogen without a name: the list no longer holds element n at entry n.
+    QVERIFY(install(e, {record(e, "26", "三氧化二铁", {{"chemical_formula", "Fe2O3"}, {"remarks", "红棕色"}}),
+                record(e, "8", "另一种")},
+            [](QHash<QString, QString> &tables) { tables["element_table_list"].remove("element_name: 氢\n"); }));
+    std::unique_ptr<QDialog> window(e.open(nullptr));
+    const Form form{window.get()};
+    window->show();
+
+    click(form.option(2));
+    QCOMPARE(form.combo(1)->currentText(), "铁");
+    QCOMPARE(form.text(13), "红棕色");
+    erase(form.box(13));
+    erase(form.box(3));
+    type(form.box(3), "Fe₂O₃");
+    type(form.box(1), "iron(III) oxide");
+    pick(form.combo(1), "氧");
+    const QList<Shown> shown = answering({QMessageBox::Yes}, [&] { click(form.command(3)); });
+    QCOMPARE(textsOf(shown), QStringList{e.askModify});
+    QCOMPARE(form.status(), e.modified);
+
+    const QList<QVariantHash> rows = rowsNamed(e, "三氧化二铁");
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0].value(e.elementColumn), "8");
+    QCOMPARE(rows[0].value("chemical_formula"), "Fe₂O₃");
+    QCOMPARE(rows[0].value("english_name"), "iron(III) oxide");
+    QCOMPARE(rows[0].value("remarks"), "红棕色"); // an emptied box erases nothing
+    QCOMPARE(rows[0].value("density"), QVariant());
+    QCOMPARE(rowsNamed(e, "另一种").value(0).value(e.elementColumn), "8");
+    QVERIFY(form.empty(e));
+    QCOMPARE(form.combo(1)->currentIndex(), 0);
+    QCOMPARE(form.combo(2)->currentText(), "三氧化二铁");
+}
+
+void tst_backoffice::renameChangesTheFirstRowOnly()
+{
+    QFETCH(QString, editor);
+    const Editor &e = editorOf(editor);
+    QVERIFY(install(e, {record(e, "26", "重名", {{"chemical_formula", "第一行"}}),
+                record(e, "8", "重名", {{"chemical_formula", "第二行"}})}));
+    std::unique_ptr<QDialog> window(e.open(nullptr));
+    const Form form{window.get()};
+    window->show();
+
+    click(form.option(2));
+    QCOMPARE(form.text(3), "第一行");
+    erase(form.box(0));
+    type(form.box(0), "改名");
+    QCOMPARE(answering({QMessageBox::Yes}, [&] { click(form.command(3)); }).size(), 1);
+
+    const QList<QVariantHash> renamed = rowsNamed(e, "改名");
+    QCOMPARE(renamed.size(), 1);
+    QCOMPARE(renamed[0].value("chemical_formula"), "第一行");
+    QCOMPARE(renamed[0].value(e.elementColumn), "26");
+    const QList<QVariantHash> other = rowsNamed(e, "重名");
+    QCOMPARE(other.size(), 1);
+    QCOMPARE(other[0].value("chemical_formula"), "第二行");
+    QCOMPARE(other[0].value(e.elementColumn), "8");
+    QCOMPARE(storedNames(e), QStringList({"改名", "重名"}));
+
+    // The list keeps the names it was filled with; the old name now finds the other row.
+    QCOMPARE(form.combo(2)->count(), 2);
+    QCOMPARE(form.combo(2)->itemText(0), "重名");
+    pick(form.combo(2), "重名");
+    QCOMPARE(form.text(3), "第二行");
+    QCOMPARE(form.combo(1)->currentText(), "氧");
+}
+
+void tst_backoffice::failedWriteKeepsTheForm_data()
+{
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<bool>("modify");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("substance, add, locked") << "danzhi_mod" << false << "locked";
+    QTest::newRow("substance, modify, read-only") << "danzhi_mod" << true << "readonly";
+    QTest::newRow("compound, add, read-only") << "compound_modify" << false << "readonly";
+    QTest::newRow("compound, modify, locked") << "compound_modify" << true << "locked";
+}
+
+void tst_backoffice::failedWriteKeepsTheForm()
+{
+    QFETCH(QString, editor);
+    QFETCH(bool, modify);
+    QFETCH(QString, reason);
+    const Editor &e = editorOf(editor);
+    QVERIFY(install(e, {record(e, "26", "原有的", {{"chemical_formula", "Fe"}})}));
+    const QString path = Module1::program_folder() + "element.mdb";
+    const QList<QVariantHash> before = rowsNamed(e, "原有的");
+
+    // Another Kelvora holds the file, or the file cannot be written.
+    QSqlDatabase holder = QSqlDatabase::addDatabase("QSQLITE", "holder");
+    holder.setDatabaseName(path);
+    QVERIFY(holder.open());
+    if (reason == "locked") {
+        QVERIFY(QSqlQuery(holder).exec("BEGIN IMMEDIATE"));
+    } else {
+        Database::close(Module1::db_connection);
+        Module1::db_connection = QSqlDatabase::addDatabase("QSQLITE", Module1::connectionName);
+        Module1::db_connection.setDatabaseName(path);
+        Module1::db_connection.setConnectOptions("QSQLITE_OPEN_READONLY");
+        QVERIFY(Module1::db_connection.open());
+    }
+
+    std::unique_ptr<QDialog> window(e.open(nullptr));
+    const Form form{window.get()};
+    window->show();
+    if (modify) {
+        click(form.option(2));
+        type(form.box(1), "changed");
+    } else {
+        fill(form, "新的", "氧", {{1, "new"}});
+    }
+    const QStringList typed = form.texts(e);
+    const QString element = form.combo(1)->currentText();
+    const QList<Shown> shown =
+        answering({QMessageBox::Yes, QMessageBox::Ok}, [&] { click(form.command(modify ? 3 : 1)); });
+    QCOMPARE(shown.size(), 2);
+    const QString outcome = modify ? "无法修改记录" : "无法添加记录";
+    QVERIFY2(shown[1].text.startsWith(outcome + "\n") && shown[1].text.contains(reason),
+             qPrintable(shown[1].text));
+    QCOMPARE(shown[1].buttons, QMessageBox::Ok);
+    QCOMPARE(form.status(), outcome);
+    QCOMPARE(form.texts(e), typed);
+    QCOMPARE(form.combo(1)->currentText(), element);
+    QVERIFY(Module1::record_edited);
+
+    if (reason == "locked")
+        QSqlQuery(holder).exec("ROLLBACK");
+    holder.close();
+    holder = QSqlDatabase();
+    QSqlDatabase::removeDatabase("holder");
+    if (reason != "locked") {
+        Database::close(Module1::db_connection);
+        QCOMPARE(Database::open(Module1::db_connection, path, Module1::connectionName), QString());
+    }
+    QCOMPARE(rowsNamed(e, "原有的"), before);
+    QCOMPARE(storedNames(e), QStringList{"原有的"});
+
+    // Once the file is free the same form saves.
+    QCOMPARE(answering({QMessageBox::Yes}, [&] { click(form.command(modify ? 3 : 1)); }).size(), 1);
+    QCOMPARE(form.status(), modify ? e.modified : e.added);
+    QCOMPARE(rowsNamed(e, modify ? "原有的" : "新的").value(0).value("english_name"),
+             modify ? "changed" : "new");
+}
+
+void tst_backoffice::modifyOverAnEmptyTable()
+{
+    QFETCH(QString, editor);
+    const Editor &e = editorOf(editor);
+    QVERIFY(install(e, {}));
+    std::unique_ptr<QDialog> window(e.open(nullptr));
+    const Form form{window.get()};
+    window->show();
+
+    QVERIFY(answering({}, [&] { click(form.option(2)); }).isEmpty());
+    QCOMPARE(form.combo(2)->count(), 0);
+    QVERIFY(form.empty(e));
+    QVERIFY(!form.command(3)->isEnabled());
+    QVERIFY(!Module1::record_edited);
+
+    fill(form, "无处可改", "铁");
+    const QList<Shown> shown = answering({QMessageBox::Ok}, [&] { click(form.command(3)); });
+    QCOMPARE(textsOf(shown), QStringList{editor == "danzhi_mod" ? "库中还没有单质记录，无法修改。"
+                                                                : "库中还没有化合物记录，无法修改。"});
+    QCOMPARE(form.text(0), "无处可改");
+    QCOMPARE(storedNames(e), QStringList());
+}
+
+void tst_backoffice::vanishedNameAndUnlistedElement()
+{
+    QFETCH(QString, editor);
+    const Editor &e = editorOf(editor);
+    // Element 104 has no Chinese name, so the element list has no entry for it.
+    QVERIFY(install(e, {record(e, "104", "甲", {{"chemical_formula", "X"}})}));
+    std::unique_ptr<QDialog> window(e.open(nullptr));
+    const Form form{window.get()};
+    window->show();
+
+    click(form.option(2));
+    QCOMPARE(form.text(0), "甲");
+    QCOMPARE(form.combo(1)->currentIndex(), 0); // the user has to choose the element
+    type(form.box(1), "moved");
+    QCOMPARE(textsOf(answering({QMessageBox::Ok}, [&] { click(form.command(3)); })),
+             QStringList{e.noElement});
+
+    pick(form.combo(1), "铁");
+    erase(form.box(0));
+    type(form.box(0), "乙");
+    QCOMPARE(answering({QMessageBox::Yes}, [&] { click(form.command(3)); }).size(), 1);
+    QCOMPARE(rowsNamed(e, "乙").value(0).value(e.elementColumn), "26");
+
+    // "甲" is still listed but no row carries it any more.
+    const QString gone = QString(editor == "danzhi_mod" ? "库中已没有名为“%1”的单质记录。"
+                                                        : "库中已没有名为“%1”的化合物记录。")
+                             .arg("甲");
+    QCOMPARE(textsOf(answering({QMessageBox::Ok}, [&] { pick(form.combo(2), "甲"); })), QStringList{gone});
+    QVERIFY(form.empty(e));
+    QCOMPARE(form.combo(1)->currentIndex(), 0);
+    QVERIFY(!Module1::record_edited);
+    QVERIFY(!form.command(3)->isEnabled());
+
+    // Typing and saving under the vanished name changes nothing and keeps the form.
+    fill(form, "丙", "氧");
+    const QList<Shown> shown =
+        answering({QMessageBox::Yes, QMessageBox::Ok}, [&] { click(form.command(3)); });
+    QCOMPARE(textsOf(shown), QStringList({e.askModify, "无法修改记录\n" + gone}));
+    QCOMPARE(form.text(0), "丙");
+    QCOMPARE(storedNames(e), QStringList{"乙"});
+}
+
+void tst_backoffice::menuOpensEditorsModally()
+{
+    QFETCH(QString, editor);
+    const Editor &e = editorOf(editor);
+    QVERIFY(Fixture::install());
+    mainform main;
+    QCOMPARE(main.load(), QString());
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+
+    // Ctrl+D and Ctrl+C open the editor modally; "关闭(&Q)" closes and destroys it.
+    QString opened;
+    Fixture::whenModal([&](QWidget *modal) {
+        opened = modal->objectName() + " " + modal->windowTitle();
+        QVERIFY(modal->isModal());
+        QCOMPARE(modal->parentWidget(), &main);
+        click(modal->findChild<QPushButton *>("Command2"));
+    });
+    QTest::keyClick(&main, editor == "danzhi_mod" ? Qt::Key_D : Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(opened, editor + " " + e.caption);
+    QVERIFY(!QApplication::activeModalWidget());
+    QVERIFY(main.findChildren<QDialog *>().isEmpty());
+
+    // Closing the main window closes an open editor as well.
+    opened.clear();
+    Fixture::whenModal([&](QWidget *modal) {
+        opened = modal->objectName();
+        main.close();
+    });
+    main.findChild<QAction *>(editor == "danzhi_mod" ? "Danzhi_do" : "Compound_do")->trigger();
+    QCOMPARE(opened, editor);
+    QVERIFY(!main.isVisible());
+    QVERIFY(main.findChildren<QDialog *>().isEmpty());
+    QVERIFY(!Module1::db_connection.isOpen());
+}
+
+QTEST_MAIN(tst_backoffice)
+#include "tst_backoffice.moc"
