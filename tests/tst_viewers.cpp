@@ -6,10 +6,13 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPainter>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 
 #include "data/database.h"
+#include "element/formelement.h"
 #include "shell/Module1.h"
 #include "shell/application.h"
 #include "shell/mainform.h"
@@ -18,7 +21,7 @@
 #include "viewers/frmCompound.h"
 #include "viewers/frmDanZhi.h"
 
-// The substance and compound viewers, on their own.
+// The substance and compound viewers, on their own and opened from the periodic table.
 class tst_viewers : public QObject
 {
     Q_OBJECT
@@ -39,10 +42,18 @@ private slots:
     void compoundListAndCaption();
     void compoundColumnsGoToTheirBoxes();
     void compoundPicksShowTheFirstRowAndReplaceTheCaption();
-    void viewersKeepTheirElement();
+
+    void clickOpensTheWindowsInOrder_data();
+    void clickOpensTheWindowsInOrder();
+    void closingTheElementWindowClosesItsViewers();
+    void closingAViewerLeavesTheOthers();
+    void closingTheMainWindowClosesEverything();
+    void openViewersKeepTheirElement();
 
 private:
     void open(const QHash<QString, QString> &tables);
+    void openProgram();
+    void clickElement(int atomicNumber);
 
     mainform *m_main = nullptr;
 };
@@ -185,7 +196,7 @@ void tst_viewers::init()
 void tst_viewers::cleanup()
 {
     for (QWidget *w : QApplication::topLevelWidgets())
-        if (qobject_cast<frmDanZhi *>(w) || qobject_cast<frmCompound *>(w))
+        if (qobject_cast<frmDanZhi *>(w) || qobject_cast<frmCompound *>(w) || qobject_cast<formelement *>(w))
             delete w;
     delete m_main;
     m_main = nullptr;
@@ -460,34 +471,214 @@ void tst_viewers::compoundPicksShowTheFirstRowAndReplaceTheCaption()
     QCOMPARE(boxText(window, "Text1_0"), QString("FeCl3"));
 }
 
-void tst_viewers::viewersKeepTheirElement()
+// The program as the user starts it, with iron's, oxygen's and copper's substances and
+// compounds: oxygen has no compounds, copper no substances.
+void tst_viewers::openProgram()
 {
     QHash<QString, QString> tables = Fixture::standard();
-    tables["compound"] += "element_class: 8\ncompound_name: 氧化物\nchemical_formula: O\n\n"
-                          "element_class: 26\ncompound_name: 氧化物\nchemical_formula: Fe3O4\n";
     tables["danzhi"] += ironSubstances;
+    tables["danzhi"] += "\natomic_number: 8\nelement_name: 氧气\nchemical_formula: O2\n";
+    tables["compound"] += "element_class: 26\ncompound_name: 氧化铁\nchemical_formula: Fe2O3\n\n"
+                          "element_class: 26\ncompound_name: 氯化铁\nchemical_formula: FeCl3\n\n"
+                          "element_class: 29\ncompound_name: 氧化铜\nchemical_formula: CuO\n";
     open(tables);
-    Module1::current_atomic_number = 26;
-    auto *compounds = new frmCompound;
-    auto *substances = new frmDanZhi;
-    compounds->show();
-    substances->show();
-    QVERIFY(QTest::qWaitForWindowExposed(substances));
+    m_main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_main));
+}
 
-    Module1::current_atomic_number = 8;
-    pick(compounds, "List1", 0);
-    QCOMPARE(boxText(compounds, "Text1_0"), QString("Fe3O4"));
-    QCOMPARE(compounds->windowTitle(), QString("铁元素的化合物      氧化物"));
-    pick(substances, "lstDanZhi", 0);
-    QCOMPARE(substances->windowTitle(), QString("铁元素的单质"));
-    QCOMPARE(boxText(substances, "Text4_0"), QString("Fe"));
+void tst_viewers::clickElement(int atomicNumber)
+{
+    auto *button = m_main->findChild<QPushButton *>(QString("Command1_%1").arg(atomicNumber));
+    QVERIFY(button);
+    QTest::mouseClick(button, Qt::LeftButton);
+}
 
-    // Closing discards a viewer; the next one reads the element afresh.
-    QPointer<QWidget> closed(compounds);
-    compounds->close();
+namespace {
+
+// The open window of class W, if any.
+template <class W> W *openWindow()
+{
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (auto *w = qobject_cast<W *>(window); w && w->isVisible())
+            return w;
+    return nullptr;
+}
+
+// Notes the windows in the order they are shown.
+class ShowOrder final : public QObject
+{
+public:
+    ShowOrder() { qApp->installEventFilter(this); }
+    ~ShowOrder() override { qApp->removeEventFilter(this); }
+    QStringList windows;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType()
+            && static_cast<QWidget *>(watched)->isWindow())
+            windows << watched->objectName();
+        return false;
+    }
+};
+
+// The screen as the user sees it: the windows drawn at their places.
+void snapScreen(const QList<QWidget *> &windows, const QString &name)
+{
+    QRect screen;
+    for (QWidget *window : windows)
+        screen |= window->geometry();
+    QPixmap picture(screen.bottomRight().x() + 1, screen.bottomRight().y() + 1);
+    picture.fill(Qt::darkGray);
+    QPainter painter(&picture);
+    for (QWidget *window : windows)
+        painter.drawPixmap(window->geometry().topLeft(), window->grab());
+    painter.end();
+    QLabel shown;
+    shown.setPixmap(picture);
+    shown.resize(picture.size());
+    Fixture::snap(&shown, name);
+}
+
+}
+
+void tst_viewers::clickOpensTheWindowsInOrder_data()
+{
+    QTest::addColumn<int>("element");
+    QTest::addColumn<QStringList>("opened");
+    QTest::addColumn<int>("substances");
+
+    QTest::newRow("iron") << 26 << QStringList{"formelement", "frmCompound", "frmDanZhi"} << 2;
+    QTest::newRow("no compounds") << 8 << QStringList{"formelement", "frmDanZhi"} << 1;
+    QTest::newRow("no substances") << 29 << QStringList{"formelement", "frmCompound", "frmDanZhi"} << 0;
+}
+
+void tst_viewers::clickOpensTheWindowsInOrder()
+{
+    QFETCH(int, element);
+    QFETCH(QStringList, opened);
+    QFETCH(int, substances);
+    openProgram();
+
+    ShowOrder order;
+    clickElement(element);
+    QCOMPARE(order.windows, opened);
+    auto *elementWindow = openWindow<formelement>();
+    auto *substanceViewer = openWindow<frmDanZhi>();
+    QVERIFY(elementWindow && substanceViewer);
+    QTRY_COMPARE(QApplication::activeWindow(), elementWindow);
+    QCOMPARE(list(substanceViewer, "lstDanZhi")->count(), substances);
+
+    // The substance viewer stands right of the element window, the compound viewer below it.
+    QCOMPARE(substanceViewer->geometry(), twRect(7275, 435, 4680, 4140));
+    QVERIFY(substanceViewer->geometry().left() > elementWindow->geometry().right());
+    QVERIFY(!substanceViewer->isWindowModified() && !substanceViewer->isModal());
+    if (auto *compoundViewer = openWindow<frmCompound>()) {
+        QCOMPARE(compoundViewer->geometry(), twRect(45, 4920, 11055, 3555));
+        QVERIFY(compoundViewer->geometry().top() > elementWindow->geometry().bottom());
+        QVERIFY(compoundViewer->geometry().top() > substanceViewer->geometry().bottom());
+        QCOMPARE(compoundViewer->minimumSize(), compoundViewer->maximumSize());
+    }
+    QCOMPARE(substanceViewer->minimumSize(), substanceViewer->maximumSize());
+
+    if (element == 26) {
+        pick(openWindow<frmCompound>(), "List1", 0);
+        pick(substanceViewer, "lstDanZhi", 0);
+        elementWindow->activateWindow();
+        snapScreen({m_main, elementWindow, openWindow<frmCompound>(), substanceViewer}, "iron_windows");
+    }
+}
+
+void tst_viewers::closingTheElementWindowClosesItsViewers()
+{
+    openProgram();
+    clickElement(26);
+    QPointer<QWidget> elementWindow = openWindow<formelement>();
+    QPointer<QWidget> compoundViewer = openWindow<frmCompound>();
+    QPointer<QWidget> substanceViewer = openWindow<frmDanZhi>();
+    QVERIFY(elementWindow && compoundViewer && substanceViewer);
+
+    QTest::mouseClick(elementWindow->findChild<QPushButton *>("close"), Qt::LeftButton);
+    QTRY_VERIFY(!elementWindow && !compoundViewer && !substanceViewer);
+    QVERIFY(m_main->isVisible());
+
+    // The next click loads all three afresh, for the element chosen then.
+    clickElement(8);
+    QCOMPARE(openWindow<formelement>()->windowTitle(), QString("氧元素"));
+    QCOMPARE(openWindow<frmDanZhi>()->windowTitle(), QString("氧元素的单质"));
+    QVERIFY(!openWindow<frmCompound>());
+}
+
+void tst_viewers::closingAViewerLeavesTheOthers()
+{
+    openProgram();
+    clickElement(26);
+    QPointer<QWidget> elementWindow = openWindow<formelement>();
+    QPointer<QWidget> compoundViewer = openWindow<frmCompound>();
+    QPointer<QWidget> substanceViewer = openWindow<frmDanZhi>();
+
+    substanceViewer->close();
+    QTRY_VERIFY(!substanceViewer);
+    QVERIFY(elementWindow && elementWindow->isVisible() && compoundViewer && compoundViewer->isVisible());
+    compoundViewer->close();
+    QTRY_VERIFY(!compoundViewer);
+    QVERIFY(elementWindow && elementWindow->isVisible());
+
+    // Choosing an element again reopens the viewers beside the element window still open.
+    clickElement(26);
+    QCOMPARE(openWindow<formelement>(), elementWindow.data());
+    QVERIFY(openWindow<frmCompound>() && openWindow<frmDanZhi>());
+    elementWindow->close();
+    QTRY_VERIFY(!openWindow<frmCompound>() && !openWindow<frmDanZhi>());
+}
+
+void tst_viewers::closingTheMainWindowClosesEverything()
+{
+    openProgram();
+    clickElement(26);
+    QPointer<QWidget> elementWindow = openWindow<formelement>();
+    QPointer<QWidget> compoundViewer = openWindow<frmCompound>();
+    QPointer<QWidget> substanceViewer = openWindow<frmDanZhi>();
+    QVERIFY(elementWindow && compoundViewer && substanceViewer);
+
+    QVERIFY(m_main->close());
+    QTRY_VERIFY(!elementWindow && !compoundViewer && !substanceViewer);
+    QVERIFY(!Module1::db_connection.isOpen());
+}
+
+void tst_viewers::openViewersKeepTheirElement()
+{
+    openProgram();
+    // Oxygen has no compounds: its element window and substance viewer stay on oxygen,
+    // and iron's compound viewer, which oxygen did not open, loads for iron.
+    clickElement(8);
+    QVERIFY(!openWindow<frmCompound>());
+    clickElement(26);
+    QCOMPARE(Module1::current_atomic_number, qint16(26));
+    QCOMPARE(openWindow<formelement>()->windowTitle(), QString("氧元素"));
+    QCOMPARE(openWindow<frmDanZhi>()->windowTitle(), QString("氧元素的单质"));
+    QCOMPARE(openWindow<frmCompound>()->windowTitle(), QString("铁元素的化合物"));
+    QTRY_COMPARE(QApplication::activeWindow(), openWindow<formelement>());
+
+    // Copper's compounds do not replace iron's, whose picks still show iron's rows.
+    clickElement(29);
+    auto *compoundViewer = openWindow<frmCompound>();
+    QCOMPARE(entries(list(compoundViewer, "List1")), QStringList({"氧化铁", "氯化铁"}));
+    pick(compoundViewer, "List1", 1);
+    QCOMPARE(boxText(compoundViewer, "Text1_0"), QString("FeCl3"));
+    QCOMPARE(compoundViewer->windowTitle(), QString("铁元素的化合物      氯化铁"));
+
+    // Without compounds, oxygen leaves the open compound viewer as it is.
+    QPointer<QWidget> closed(compoundViewer);
+    openWindow<formelement>()->close();
     QTRY_VERIFY(!closed);
-    compounds = new frmCompound;
-    QCOMPARE(compounds->windowTitle(), QString("氧元素的化合物"));
+    clickElement(26);
+    clickElement(8);
+    QCOMPARE(openWindow<frmCompound>()->windowTitle(), QString("铁元素的化合物"));
+    auto *substanceViewer = openWindow<frmDanZhi>();
+    QCOMPARE(substanceViewer->windowTitle(), QString("铁元素的单质"));
+    pick(substanceViewer, "lstDanZhi", 0);
+    QCOMPARE(boxText(substanceViewer, "Text4_0"), QString("Fe"));
 }
 
 QTEST_MAIN(tst_viewers)

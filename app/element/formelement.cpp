@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -90,6 +91,12 @@ formelement::formelement()
     setFixedSize(size());
     buildControls();
     load();
+}
+
+void formelement::closeEvent(QCloseEvent *event)
+{
+    emit closing();
+    event->accept();
 }
 
 void formelement::buildControls()

@@ -18,6 +18,13 @@ class formelement final : public QWidget
 public:
     formelement();
 
+signals:
+    // The window is closing, whatever the cause: the windows opened with it close too.
+    void closing();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     void buildControls();
     void load();

@@ -22,6 +22,8 @@
 #include "shell/processes.h"
 #include "shell/twips.h"
 #include "table/PeriodicTable.h"
+#include "viewers/frmCompound.h"
+#include "viewers/frmDanZhi.h"
 
 namespace {
 
@@ -215,18 +217,35 @@ void mainform::Command1_Click(int atomicNumber)
         QMessageBox::warning(this, "Kelvora", element.lastError());
     if (element.recordCount() > 0) {
         showModeless(m_formelement);
-        // The element's viewers open here, behind the element window that takes the focus.
+        connect(m_formelement, &formelement::closing, this, &mainform::closeViewers, Qt::UniqueConnection);
+        Recordset compounds = Queries::compoundsOfElement(Module1::db_connection, atomicNumber);
+        if (compounds.recordCount() > 0)
+            showModeless(m_frmCompound);
+        compounds.close();
+        showModeless(m_frmDanZhi);
+        // The element window takes the focus, in front of its viewers.
         m_formelement->raise();
         m_formelement->activateWindow();
     }
     element.close();
 }
 
+// The viewers belong to the element window: they close with it.
+void mainform::closeViewers()
+{
+    if (m_frmCompound)
+        m_frmCompound->close();
+    if (m_frmDanZhi)
+        m_frmDanZhi->close();
+}
+
 void mainform::closeEvent(QCloseEvent *event)
 {
     Database::close(Module1::db_connection);
     if (m_formelement)
-        m_formelement->close();
+        m_formelement->close(); // and with it the viewers
+    if (m_frmCompound)
+        m_frmCompound->close();
     // An editor open in its modal loop is closed; its opening handler then destroys it.
     if (auto *editor = findChild<danzhi_mod *>())
         editor->close();

@@ -4,6 +4,8 @@
 #include <QPointer>
 
 class formelement;
+class frmCompound;
+class frmDanZhi;
 class QLabel;
 class QStatusBar;
 
@@ -33,8 +35,11 @@ private:
     void SetMenuBitmaps();
     void StartInstaller();
     void Command1_Click(int atomicNumber);
+    void closeViewers();
 
     QStatusBar *m_stbYu = nullptr;
     QList<QLabel *> m_panels;
     QPointer<formelement> m_formelement;
+    QPointer<frmCompound> m_frmCompound;
+    QPointer<frmDanZhi> m_frmDanZhi;
 };

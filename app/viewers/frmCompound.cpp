@@ -41,19 +41,15 @@ frmCompound::frmCompound()
     setFixedSize(size());
 
     // The frame surrounds the list and the boxes, which are nevertheless the window's own
-    // children: the frame's red caption and its font stay its own.
+    // children, placed from its client area.
     auto *frame1 = new QGroupBox("化合物:", this);
     frame1->setObjectName("Frame1");
     frame1->setGeometry(twRect(120, 120, 10815, 3375));
-    QFont frameFont("宋体");
-    frameFont.setPointSize(12);
-    frame1->setFont(frameFont);
-    // The frame's line runs through the middle of its caption, as the layout expects.
-    frame1->setStyleSheet(
-        QString("QGroupBox { color: red; border: 1px solid palette(mid); margin-top: %1px; }"
-                "QGroupBox::title { subcontrol-origin: margin; left: %2px; padding: 0 2px; }")
-            .arg(QFontMetrics(frameFont).height() / 2)
-            .arg(tw(105)));
+    // The caption breaks the frame's top edge, as on the element window.
+    frame1->setStyleSheet("QGroupBox { font: 12pt \"宋体\"; border: 2px groove palette(mid);"
+                          " margin-top: 0.5em; }"
+                          "QGroupBox::title { subcontrol-origin: margin; left: 6px; padding: 0 2px;"
+                          " color: rgb(255, 0, 0); }");
 
     auto *label1 = new QLabel("请选择化合物：", this);
     label1->setObjectName("Label1");

@@ -11,9 +11,6 @@
 
 namespace {
 
-// The boxes draw their text in the colour of an active window's title bar.
-const QColor activeCaption(0, 84, 227);
-
 QWidget *createBox(QWidget *parent, const BoxMapping &mapping)
 {
     QWidget *box;
@@ -29,7 +26,8 @@ QWidget *createBox(QWidget *parent, const BoxMapping &mapping)
     }
     box->setObjectName(mapping.box);
     box->setGeometry(mapping.place);
-    ViewerParts::setTextColour(box, activeCaption);
+    // Text in the colour of an active window's title bar.
+    ViewerParts::setTextColour(box, box->palette().color(QPalette::Active, QPalette::Highlight));
     return box;
 }
 
