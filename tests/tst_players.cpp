@@ -30,43 +30,6 @@ private slots:
 
 namespace {
 
-// The smallest movie: a header, a 200 x 100 px stage at 12 fps, a dark green background,
-// one frame.
-QByteArray tinyMovie()
-{
-    QByteArray body;
-    // RECT: a 5-bit field width (15), then 0, 4000, 0, 2000 twips, padded to whole bytes.
-    QList<bool> bits;
-    const auto put = [&](int value, int width) {
-        for (int i = width - 1; i >= 0; --i)
-            bits << bool((value >> i) & 1);
-    };
-    put(15, 5);
-    for (const int v : {0, 4000, 0, 2000})
-        put(v, 15);
-    while (bits.size() % 8)
-        bits << false;
-    for (int i = 0; i < bits.size(); i += 8) {
-        int byte = 0;
-        for (int j = 0; j < 8; ++j)
-            byte = byte << 1 | bits[i + j];
-        body.append(char(byte));
-    }
-    body.append("\x00\x0c\x01\x00", 4); // frame rate 12.0, one frame
-    const auto tag = [&](int code, const QByteArray &data) {
-        const quint16 header = quint16(code << 6 | data.size());
-        body.append(char(header & 0xff)).append(char(header >> 8)).append(data);
-    };
-    tag(9, QByteArray("\x10\x80\x30", 3)); // SetBackgroundColor #108030
-    tag(1, {});                            // ShowFrame
-    tag(0, {});                            // End
-    QByteArray swf("FWS\x0a", 4);
-    const quint32 size = quint32(8 + body.size());
-    for (int i = 0; i < 4; ++i)
-        swf.append(char((size >> (8 * i)) & 0xff));
-    return swf + body;
-}
-
 QVariant evaluate(QWebEngineView *view, const QString &script)
 {
     QVariant result;
@@ -101,7 +64,7 @@ void tst_players::initTestCase()
     const QString folder = Module1::program_folder();
     Module1::flash_folder = folder + "flash/";
     Module1::labs_folder = folder + "labs/";
-    writeFile(Module1::flash_folder + "tiny.swf", tinyMovie());
+    writeFile(Module1::flash_folder + "tiny.swf", Fixture::tinyMovie());
     writeFile(Module1::labs_folder + "page.html",
               "<html><head><meta charset=utf-8><title>钠与水的反应</title></head>"
               "<body><p id=t>钠浮在水面上</p><a id=out href='../outside.html'>x</a></body></html>");

@@ -32,7 +32,6 @@ FrmPlayer::FrmPlayer(QWidget *parent)
     , m_Sf1(new FlashPlayer(this))
 {
     setObjectName("FrmPlayer");
-    setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(tw(7980), tw(6720));
     m_Sf1->setObjectName("Sf1");
     m_Sf1->setGeometry(twRect(120, 120, 7695, 5895));

@@ -14,7 +14,10 @@
 
 #include "data/queries.h"
 #include "data/text.h"
+#include "element/FrmPlayer.h"
+#include "element/frmBrowser.h"
 #include "shell/Module1.h"
+#include "shell/mediapath.h"
 #include "shell/twips.h"
 
 namespace {
@@ -170,18 +173,19 @@ void formelement::buildControls()
     }
 
     // The experiments of the element; shown only when it has some.
-    auto *experimentsCaption = new QLabel("关于本元素单质、化合物实验：", m_Frame1);
-    experimentsCaption->setObjectName("Label1");
-    experimentsCaption->setGeometry(inFrame(360, 2760, 2655, 255));
-    experimentsCaption->hide();
-    auto *experiments = new QComboBox(m_Frame1);
-    experiments->setObjectName("Combo1");
-    experiments->setGeometry(inFrame(360, 3000, 2535, 300));
-    experiments->hide();
-    auto *gotoLab = new QPushButton("走进实验室", this);
-    gotoLab->setObjectName("GotoLab");
-    gotoLab->setGeometry(twRect(960, 3600, 1575, 375));
-    gotoLab->hide();
+    m_Label1 = new QLabel("关于本元素单质、化合物实验：", m_Frame1);
+    m_Label1->setObjectName("Label1");
+    m_Label1->setGeometry(inFrame(360, 2760, 2655, 255));
+    m_Label1->hide();
+    m_Combo1 = new QComboBox(m_Frame1);
+    m_Combo1->setObjectName("Combo1");
+    m_Combo1->setGeometry(inFrame(360, 3000, 2535, 300));
+    m_Combo1->hide();
+    m_GotoLab = new QPushButton("走进实验室", this);
+    m_GotoLab->setObjectName("GotoLab");
+    m_GotoLab->setGeometry(twRect(960, 3600, 1575, 375));
+    m_GotoLab->hide();
+    connect(m_GotoLab, &QPushButton::clicked, this, &formelement::GotoLab_Click);
 
     auto *closeButton = new QPushButton("关闭", this);
     closeButton->setObjectName("close");
@@ -194,7 +198,51 @@ void formelement::load()
     Module1::experiment_path.clear();
     Recordset element = Queries::elementByNumber(Module1::db_connection, Module1::current_atomic_number);
     setWindowTitle(element.value(element.isNull(2) ? 1 : 2) + "元素");
+    FillExperimentList();
     DisplayRecordset(element);
+}
+
+// Lists the titles of the element's experiments; the controls show only when it has some.
+void formelement::FillExperimentList()
+{
+    Recordset labs = Queries::experimentsOfElement(Module1::db_connection, Module1::current_atomic_number);
+    if (labs.recordCount() > 0) {
+        m_GotoLab->show();
+        m_Combo1->show();
+        m_Label1->show();
+        for (labs.moveFirst(); !labs.eof(); labs.moveNext()) {
+            if (!labs.isNull(1))
+                m_Combo1->addItem(labs.value(1));
+        }
+        m_Combo1->setCurrentIndex(m_Combo1->count() > 0 ? 0 : -1);
+    }
+    labs.close();
+}
+
+// Opens the chosen experiment, found by its title alone: a lab page or a Flash movie.
+void formelement::GotoLab_Click()
+{
+    Module1::experiment_path.clear();
+    int type = 0;
+    Recordset lab = Queries::experimentByTitle(Module1::db_connection, m_Combo1->currentText());
+    if (lab.recordCount() > 0) {
+        Module1::experiment_path = lab.value(2);
+        Module1::experiment_title = lab.value(1);
+        type = int(std::floor(Text::leadingNumber(lab.value(3))));
+    }
+    lab.close();
+
+    // A name that leads out of the media folder opens nothing, like an empty one.
+    const QString &folder = type == 1 ? Module1::labs_folder : Module1::flash_folder;
+    if (mediaFile(folder, Module1::experiment_path).isEmpty())
+        return;
+    if (type == 1) {
+        frmBrowser browser(this);
+        browser.exec();
+    } else if (type == 2) {
+        FrmPlayer player(this);
+        player.exec();
+    }
 }
 
 // Fills the boxes from the element's row, a Null column leaving its box as it is, then

@@ -4,8 +4,10 @@
 
 #include <QWidget>
 
+class QComboBox;
 class QGroupBox;
 class QLabel;
+class QPushButton;
 class Recordset;
 
 // The element window: the thirteen fields of the element clicked last, its electron
@@ -28,6 +30,8 @@ protected:
 private:
     void buildControls();
     void load();
+    void FillExperimentList();
+    void GotoLab_Click();
     void DisplayRecordset(Recordset &element);
     void drawShells(const QString &shellElectrons);
     void setText2(int index, const QString &text);
@@ -37,4 +41,7 @@ private:
     std::array<QWidget *, 7> m_Shape1{};
     std::array<QLabel *, 7> m_Label22{};
     std::array<QLabel *, 7> m_Text5{};
+    QLabel *m_Label1 = nullptr;
+    QComboBox *m_Combo1 = nullptr;
+    QPushButton *m_GotoLab = nullptr;
 };

@@ -15,7 +15,6 @@ frmBrowser::frmBrowser(QWidget *parent)
     , m_brwWebBrowser(new QWebEngineView(this))
 {
     setObjectName("frmBrowser");
-    setAttribute(Qt::WA_DeleteOnClose);
     resize(tw(8520), tw(8595));
     setWindowState(Qt::WindowMaximized);
     m_picAddress->setObjectName("picAddress");

@@ -78,7 +78,7 @@ void snap(QWidget *widget, const QString &name)
 
 namespace Fixture {
 
-void whenModal(std::function<void(QWidget *)> answer)
+QObject *whenModal(std::function<void(QWidget *)> answer)
 {
     auto *poll = new QTimer(qApp);
     poll->setInterval(20);
@@ -90,6 +90,48 @@ void whenModal(std::function<void(QWidget *)> answer)
         }
     });
     poll->start();
+    return poll;
+}
+
+}
+
+namespace Fixture {
+
+// The smallest movie: a header, a 200 x 100 px stage at 12 fps, a dark green background,
+// one frame.
+QByteArray tinyMovie()
+{
+    QByteArray body;
+    // RECT: a 5-bit field width (15), then 0, 4000, 0, 2000 twips, padded to whole bytes.
+    QList<bool> bits;
+    const auto put = [&](int value, int width) {
+        for (int i = width - 1; i >= 0; --i)
+            bits << bool((value >> i) & 1);
+    };
+    put(15, 5);
+    for (const int v : {0, 4000, 0, 2000})
+        put(v, 15);
+    while (bits.size() % 8)
+        bits << false;
+    for (int i = 0; i < bits.size(); i += 8) {
+        int byte = 0;
+        for (int j = 0; j < 8; ++j)
+            byte = byte << 1 | bits[i + j];
+        body.append(char(byte));
+    }
+    body.append("\x00\x0c\x01\x00", 4); // frame rate 12.0, one frame
+    const auto tag = [&](int code, const QByteArray &data) {
+        const quint16 header = quint16(code << 6 | data.size());
+        body.append(char(header & 0xff)).append(char(header >> 8)).append(data);
+    };
+    tag(9, QByteArray("\x10\x80\x30", 3)); // SetBackgroundColor #108030
+    tag(1, {});                            // ShowFrame
+    tag(0, {});                            // End
+    QByteArray swf("FWS\x0a", 4);
+    const quint32 size = quint32(8 + body.size());
+    for (int i = 0; i < 4; ++i)
+        swf.append(char((size >> (8 * i)) & 0xff));
+    return swf + body;
 }
 
 }

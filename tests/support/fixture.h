@@ -20,6 +20,7 @@ bool install(const QHash<QString, QString> &tables = standard());
 QString replaceRecord(const QString &records, const QString &firstLine, const QString &record);
 }
 
+class QObject;
 class QWidget;
 namespace Fixture {
 // Saves a picture of `widget` as NAME.png in $KELVORA_SNAP_DIR, when that is set, so
@@ -32,5 +33,14 @@ void snap(QWidget *widget, const QString &name);
 namespace Fixture {
 // Calls `answer` with the next modal window once it is shown (a message box, an
 // editor), so that a test can read and close it while the code under test waits in it.
-void whenModal(std::function<void(QWidget *)> answer);
+// Deleting the returned watch stops waiting.
+QObject *whenModal(std::function<void(QWidget *)> answer);
+}
+
+#include <QByteArray>
+
+namespace Fixture {
+// The smallest Flash movie: a 200 x 100 px stage at 12 fps, a dark green (#108030)
+// background, one frame.
+QByteArray tinyMovie();
 }
