@@ -5,10 +5,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTest>
 
 #include "data/database.h"
@@ -42,6 +44,8 @@ private slots:
     void compoundListAndCaption();
     void compoundColumnsGoToTheirBoxes();
     void compoundPicksShowTheFirstRowAndReplaceTheCaption();
+    void failingQueriesAreShown_data();
+    void failingQueriesAreShown();
 
     void clickOpensTheWindowsInOrder_data();
     void clickOpensTheWindowsInOrder();
@@ -49,6 +53,7 @@ private slots:
     void closingAViewerLeavesTheOthers();
     void closingTheMainWindowClosesEverything();
     void openViewersKeepTheirElement();
+    void failingCompoundCountIsShown();
 
 private:
     void open(const QHash<QString, QString> &tables);
@@ -196,7 +201,8 @@ void tst_viewers::init()
 void tst_viewers::cleanup()
 {
     for (QWidget *w : QApplication::topLevelWidgets())
-        if (qobject_cast<frmDanZhi *>(w) || qobject_cast<frmCompound *>(w) || qobject_cast<formelement *>(w))
+        if (qobject_cast<frmDanZhi *>(w) || qobject_cast<frmCompound *>(w)
+            || qobject_cast<formelement *>(w))
             delete w;
     delete m_main;
     m_main = nullptr;
@@ -542,6 +548,62 @@ void snapScreen(const QList<QWidget *> &windows, const QString &name)
 
 }
 
+void tst_viewers::failingQueriesAreShown_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("lost"); // the table that goes; empty: the whole database
+    QTest::addColumn<bool>("atPick");
+
+    QTest::newRow("substances at load") << "frmDanZhi" << "danzhi" << false;
+    QTest::newRow("substance pick") << "frmDanZhi" << "danzhi" << true;
+    QTest::newRow("compounds at load") << "frmCompound" << "compound" << false;
+    QTest::newRow("compound pick") << "frmCompound" << "compound" << true;
+    QTest::newRow("database at load") << "frmDanZhi" << "" << false;
+}
+
+// A query that fails shows its error once, and is not taken for one without rows.
+void tst_viewers::failingQueriesAreShown()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, lost);
+    QFETCH(bool, atPick);
+    QHash<QString, QString> tables = Fixture::standard();
+    tables["danzhi"] += ironSubstances;
+    tables["compound"] += "element_class: 26\ncompound_name: 氧化铁\nchemical_formula: Fe2O3\n";
+    open(tables);
+    Module1::current_atomic_number = 26;
+
+    const auto loseData = [&] {
+        if (lost.isEmpty())
+            Database::close(Module1::db_connection);
+        else
+            QVERIFY(QSqlQuery(Module1::db_connection).exec("DROP TABLE " + lost));
+    };
+    QStringList shown;
+    Fixture::whenModal([&](QWidget *modal) {
+        if (auto *box = qobject_cast<QMessageBox *>(modal))
+            shown << box->text();
+        modal->close();
+    });
+    const char *listName = window == "frmDanZhi" ? "lstDanZhi" : "List1";
+    if (!atPick)
+        loseData();
+    QWidget *viewer = window == "frmDanZhi" ? static_cast<QWidget *>(new frmDanZhi) : new frmCompound;
+    viewer->show();
+    QVERIFY(QTest::qWaitForWindowExposed(viewer));
+    if (atPick) {
+        loseData();
+        pick(viewer, listName, 0);
+    }
+    QCOMPARE(shown.size(), 1);
+    QVERIFY(!shown[0].isEmpty());
+    if (atPick)
+        QCOMPARE(window == "frmDanZhi" ? substanceDisplay(viewer) : compoundDisplay(viewer),
+                 QStringList(window == "frmDanZhi" ? 14 : 13));
+    else
+        QCOMPARE(list(viewer, listName)->count(), 0);
+}
+
 void tst_viewers::clickOpensTheWindowsInOrder_data()
 {
     QTest::addColumn<int>("element");
@@ -572,7 +634,7 @@ void tst_viewers::clickOpensTheWindowsInOrder()
     // The substance viewer stands right of the element window, the compound viewer below it.
     QCOMPARE(substanceViewer->geometry(), twRect(7275, 435, 4680, 4140));
     QVERIFY(substanceViewer->geometry().left() > elementWindow->geometry().right());
-    QVERIFY(!substanceViewer->isWindowModified() && !substanceViewer->isModal());
+    QVERIFY(!substanceViewer->isModal() && !substanceViewer->parentWidget());
     if (auto *compoundViewer = openWindow<frmCompound>()) {
         QCOMPARE(compoundViewer->geometry(), twRect(45, 4920, 11055, 3555));
         QVERIFY(compoundViewer->geometry().top() > elementWindow->geometry().bottom());
@@ -679,6 +741,22 @@ void tst_viewers::openViewersKeepTheirElement()
     QCOMPARE(substanceViewer->windowTitle(), QString("铁元素的单质"));
     pick(substanceViewer, "lstDanZhi", 0);
     QCOMPARE(boxText(substanceViewer, "Text4_0"), QString("Fe"));
+}
+
+void tst_viewers::failingCompoundCountIsShown()
+{
+    openProgram();
+    QVERIFY(QSqlQuery(Module1::db_connection).exec("DROP TABLE compound"));
+    QString shown;
+    Fixture::whenModal([&](QWidget *modal) {
+        if (auto *box = qobject_cast<QMessageBox *>(modal))
+            shown = box->text();
+        modal->close();
+    });
+    clickElement(26);
+    QVERIFY(!shown.isEmpty());
+    QVERIFY(openWindow<formelement>() && openWindow<frmDanZhi>());
+    QVERIFY(!openWindow<frmCompound>());
 }
 
 QTEST_MAIN(tst_viewers)

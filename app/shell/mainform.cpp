@@ -219,6 +219,8 @@ void mainform::Command1_Click(int atomicNumber)
         showModeless(m_formelement);
         connect(m_formelement, &formelement::closing, this, &mainform::closeViewers, Qt::UniqueConnection);
         Recordset compounds = Queries::compoundsOfElement(Module1::db_connection, atomicNumber);
+        if (!compounds.isOpen())
+            QMessageBox::warning(this, "Kelvora", compounds.lastError());
         if (compounds.recordCount() > 0)
             showModeless(m_frmCompound);
         compounds.close();

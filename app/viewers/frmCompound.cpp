@@ -73,10 +73,15 @@ frmCompound::frmCompound()
 void frmCompound::load()
 {
     m_element = Module1::current_atomic_number;
-    m_baseCaption = ViewerParts::elementName(m_element) + "元素的化合物";
+    Recordset element = Queries::elementByNumber(Module1::db_connection, m_element);
+    if (ViewerParts::failed(this, element))
+        return;
+    m_baseCaption = ViewerParts::elementName(element) + "元素的化合物";
     setWindowTitle(m_baseCaption);
+    element.close();
 
     Recordset names = Queries::compoundNamesOfElement(Module1::db_connection, m_element);
+    ViewerParts::failed(this, names);
     for (names.moveFirst(); !names.eof(); names.moveNext())
         ViewerParts::addRow(m_list1, names.value(0));
     names.close();
@@ -89,6 +94,7 @@ void frmCompound::List1_Click()
         return;
     const QString name = picked[0]->text();
     Recordset compound = Queries::compoundOfElementByName(Module1::db_connection, m_element, name);
+    ViewerParts::failed(this, compound); // and the boxes stay empty
     setWindowTitle(m_baseCaption + "      " + name);
     ViewerParts::fillBoxes(m_boxes, boxes, compound);
     compound.close();

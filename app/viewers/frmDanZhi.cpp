@@ -102,12 +102,17 @@ frmDanZhi::frmDanZhi()
 
 void frmDanZhi::load()
 {
-    const int element = Module1::current_atomic_number;
+    const int number = Module1::current_atomic_number;
+    Recordset element = Queries::elementByNumber(Module1::db_connection, number);
+    if (ViewerParts::failed(this, element))
+        return;
     setWindowTitle(ViewerParts::elementName(element) + "元素的单质");
+    element.close();
 
     // Each substance by its name, or by its formula where it has none; a row with
     // neither has nothing to list it by.
-    Recordset substances = Queries::substancesOfElement(Module1::db_connection, element);
+    Recordset substances = Queries::substancesOfElement(Module1::db_connection, number);
+    ViewerParts::failed(this, substances);
     for (substances.moveFirst(); !substances.eof(); substances.moveNext()) {
         const int by = substances.isNull(ElementName) ? ChemicalFormula : ElementName;
         if (!substances.isNull(by))
@@ -122,6 +127,7 @@ void frmDanZhi::lstDanZhi_Click()
     if (picked.isEmpty())
         return;
     Recordset substance = Queries::substanceByName(Module1::db_connection, picked[0]->text());
+    ViewerParts::failed(this, substance); // and the display is emptied
     if (substance.eof())
         m_image1->clear();
     else

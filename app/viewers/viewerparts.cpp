@@ -3,10 +3,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 
-#include "data/queries.h"
-#include "shell/Module1.h"
+#include "data/recordset.h"
 #include "shell/twips.h"
 
 namespace {
@@ -61,14 +61,18 @@ void fillBoxes(const QList<QWidget *> &boxes, std::span<const BoxMapping> mappin
     }
 }
 
-QString elementName(int atomicNumber)
+QString elementName(const Recordset &element)
 {
     enum { ElementSymbol = 1, ElementName = 2 };
-    Recordset element = Queries::elementByNumber(Module1::db_connection, atomicNumber);
-    const QString name =
-        element.isNull(ElementName) ? element.value(ElementSymbol) : element.value(ElementName);
-    element.close();
-    return name;
+    return element.isNull(ElementName) ? element.value(ElementSymbol) : element.value(ElementName);
+}
+
+bool failed(QWidget *window, const Recordset &set)
+{
+    if (set.isOpen())
+        return false;
+    QMessageBox::warning(window, "Kelvora", set.lastError());
+    return true;
 }
 
 void addRow(QListWidget *list, const QString &text)

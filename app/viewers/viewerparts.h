@@ -34,8 +34,13 @@ QList<QWidget *> createBoxes(QWidget *parent, std::span<const BoxMapping> mappin
 // column, or no row at all, leaves the box empty and nothing of an earlier row stays.
 void fillBoxes(const QList<QWidget *> &boxes, std::span<const BoxMapping> mappings, const Recordset &row);
 
-// The element's name for a caption: its element_name, or its symbol where that is Null.
-QString elementName(int atomicNumber);
+// The element's name for a caption: element_name of the element's row, or its symbol
+// where that is Null.
+QString elementName(const Recordset &element);
+
+// True when the query of `set` failed; its error's text has then been shown over
+// `window`, so that a failure does not pass for a query without rows.
+bool failed(QWidget *window, const Recordset &set);
 
 // Adds a row to one of the viewers' list boxes: rows are as tall as the designed font's,
 // so that a list shows as many rows as it was laid out for.
