@@ -812,12 +812,15 @@ void tst_backoffice::menuOpensEditorsModally()
     main.show();
     QVERIFY(QTest::qWaitForWindowExposed(&main));
 
-    // Ctrl+D and Ctrl+C open the editor modally; "关闭(&Q)" closes and destroys it.
+    // Ctrl+D and Ctrl+C open the editor modally; "关闭(&Q)" closes and destroys it, and
+    // a stray Esc does not.
     QString opened;
     Fixture::whenModal([&](QWidget *modal) {
         opened = modal->objectName() + " " + modal->windowTitle();
         QVERIFY(modal->isModal());
         QCOMPARE(modal->parentWidget(), &main);
+        QTest::keyClick(modal, Qt::Key_Escape);
+        QVERIFY(modal->isVisible());
         click(modal->findChild<QPushButton *>("Command2"));
     });
     QTest::keyClick(&main, editor == "danzhi_mod" ? Qt::Key_D : Qt::Key_C, Qt::ControlModifier);

@@ -8,12 +8,14 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStringListModel>
 #include <QTextDocument>
 
 #include "data/queries.h"
@@ -62,6 +64,18 @@ QLabel *makeLabel(QWidget *parent, const QString &text, const QRect &place,
     return label;
 }
 
+// A drop-down list to pick from. Its list drops below the box, a few entries high, as
+// on Windows: the style's own popup would lay out every entry before it opens.
+QComboBox *makeList(QWidget *parent, const char *name, const QRect &place)
+{
+    auto *list = new QComboBox(parent);
+    list->setObjectName(name);
+    list->setGeometry(twips(place));
+    list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    list->setStyleSheet("combobox-popup: 0;");
+    return list;
+}
+
 QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption, const QRect &place)
 {
     auto *button = new QPushButton(caption, parent);
@@ -108,20 +122,19 @@ void RecordEditor::build()
 
     m_label6 = makeLabel(this, m_def.label6, m_def.label6Place);
     m_label6->setObjectName("Label6");
-    m_combo2 = new QComboBox(this);
-    m_combo2->setObjectName("Combo2");
-    m_combo2->setGeometry(twips(m_def.combo2));
-    // Never measure a long list of names: the place is fixed.
-    m_combo2->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_combo2 = makeList(this, "Combo2", m_def.combo2);
+    // The name list may hold every name of a large table: it takes them in one step and
+    // never measures its entries one by one.
+    m_names = new QStringListModel(m_combo2);
+    m_combo2->setModel(m_names);
+    static_cast<QListView *>(m_combo2->view())->setUniformItemSizes(true);
     m_label6->hide();
     m_combo2->hide();
 
     QLabel *label1 = makeLabel(this, "所属元素：", m_def.label1Place);
     label1->setObjectName("Label1");
     setTextColour(label1, requiredColour);
-    m_combo1 = new QComboBox(this);
-    m_combo1->setObjectName("Combo1");
-    m_combo1->setGeometry(twips(m_def.combo1));
+    m_combo1 = makeList(this, "Combo1", m_def.combo1);
     setTextColour(m_combo1, activeCaptionColour);
 
     for (const EditorBox &def : m_def.boxes) {
@@ -216,7 +229,6 @@ void RecordEditor::modifyMode()
 {
     clearForm();
     m_combo2->show();
-    m_combo2->clear();
     Recordset rows = m_def.names(Module1::db_connection);
     QStringList names;
     names.reserve(rows.recordCount());
@@ -226,7 +238,7 @@ void RecordEditor::modifyMode()
             names << rows.value(0);
     }
     rows.close();
-    m_combo2->addItems(names);
+    m_names->setStringList(names);
     if (!rows.lastError().isEmpty())
         tell(rows.lastError());
     // Over an empty table nothing is loaded: the form stays empty.
