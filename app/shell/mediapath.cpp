@@ -1,6 +1,7 @@
 #include "mediapath.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 QString mediaFile(const QString &folder, const QString &name)
@@ -14,5 +15,11 @@ QString mediaFile(const QString &folder, const QString &name)
         return {};
     const QString root = QDir::cleanPath(folder);
     const QString path = QDir::cleanPath(root + '/' + relative);
-    return path.startsWith(root + '/') ? path : QString();
+    if (!path.startsWith(root + '/'))
+        return {};
+    // A link inside the folder may not lead out of it either.
+    const QFileInfo file(path);
+    if (file.exists() && !file.canonicalFilePath().startsWith(QFileInfo(root).canonicalFilePath() + '/'))
+        return {};
+    return path;
 }

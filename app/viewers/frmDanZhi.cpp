@@ -7,6 +7,7 @@
 
 #include "data/queries.h"
 #include "shell/Module1.h"
+#include "shell/mediapath.h"
 #include "shell/twips.h"
 #include "viewers/viewerparts.h"
 
@@ -37,19 +38,6 @@ struct ValueRow
 const ValueRow valueRows[] = {
     {"熔点：", 7}, {"沸点：", 8}, {"溶解度", -1}, {"  冷水：", 10}, {"  热水：", 9}, {"其他溶剂：", 11},
 };
-
-// A stored picture name may only name a file inside pic/danzhi/: the database may come
-// from elsewhere, and a name that leads out of the folder gets the default picture.
-QString substancePicture(const QString &pictureFile)
-{
-    const QString folder = QFileInfo(Module1::pic_folder + "danzhi").canonicalFilePath();
-    QString name = pictureFile;
-    name.replace('\\', '/');
-    if (folder.isEmpty() || name.isEmpty() || QDir::isAbsolutePath(name))
-        return {};
-    const QString path = QFileInfo(folder + '/' + name).canonicalFilePath();
-    return path.startsWith(folder + '/') ? path : QString();
-}
 
 }
 
@@ -145,8 +133,10 @@ void frmDanZhi::lstDanZhi_Click()
 void frmDanZhi::showPicture(const Recordset &substance)
 {
     QPixmap picture;
-    if (!substance.isNull(PictureFile))
-        picture.load(substancePicture(substance.value(PictureFile)));
+    // Only the file as named: the image reader would try a missing name with extensions.
+    const QString stored = mediaFile(Module1::pic_folder + "danzhi/", substance.value(PictureFile));
+    if (!substance.isNull(PictureFile) && QFileInfo(stored).isFile())
+        picture.load(stored);
     if (picture.isNull())
         picture.load(Module1::pic_folder + "def/default.jpg");
     m_image1->setPixmap(picture);
