@@ -7,6 +7,7 @@
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -60,6 +61,7 @@ private slots:
     void vanishedNameAndUnlistedElement();
     void menuOpensEditorsModally_data() { editors(); }
     void menuOpensEditorsModally();
+    void storedRecordsReachTheViewers();
 
 private:
     static void editors();
@@ -188,7 +190,8 @@ struct Form
         if (auto *line = qobject_cast<QLineEdit *>(w))
             return line->text();
         // What the box holds, non-breaking blanks included.
-        return static_cast<QPlainTextEdit *>(w)->document()->toRawText().replace(QChar::ParagraphSeparator, '\n');
+        QString raw = static_cast<QPlainTextEdit *>(w)->document()->toRawText();
+        return raw.replace(QChar::ParagraphSeparator, '\n');
     }
     QStringList texts(const Editor &e) const
     {
@@ -596,7 +599,9 @@ void tst_backoffice::modifyKeepsEmptiedColumnsAndMovesElement()
     // Hydrogen without a name: the list no longer holds element n at entry n.
     QVERIFY(install(e, {record(e, "26", "三氧化二铁", {{"chemical_formula", "Fe2O3"}, {"remarks", "红棕色"}}),
                 record(e, "8", "另一种")},
-            [](QHash<QString, QString> &tables) { tables["element_table_list"].remove("element_name: 氢\n"); }));
+            [](QHash<QString, QString> &tables) {
+                tables["element_table_list"].remove("element_name: 氢\n");
+            }));
     std::unique_ptr<QDialog> window(e.open(nullptr));
     const Form form{window.get()};
     window->show();
@@ -839,6 +844,40 @@ void tst_backoffice::menuOpensEditorsModally()
     QVERIFY(!main.isVisible());
     QVERIFY(main.findChildren<QDialog *>().isEmpty());
     QVERIFY(!Module1::db_connection.isOpen());
+}
+
+void tst_backoffice::storedRecordsReachTheViewers()
+{
+    QVERIFY(Fixture::install()); // no substances, no compounds
+    mainform main;
+    QCOMPARE(main.load(), QString());
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+
+    for (const char *menu : {"Danzhi_do", "Compound_do"}) {
+        Fixture::whenModal([](QWidget *modal) {
+            const Form form{static_cast<QDialog *>(modal)};
+            fill(form, modal->objectName() == "danzhi_mod" ? "纯铁" : "氯化铁", "铁");
+            QCOMPARE(answering({QMessageBox::Yes}, [&] { click(form.command(1)); }).size(), 1);
+            click(form.command(2));
+        });
+        main.findChild<QAction *>(menu)->trigger();
+    }
+
+    // Element selection now finds a compound of iron and opens both viewers with the records.
+    click(main.findChild<QWidget *>("Command1_26"));
+    const QHash<QString, QString> lists{{"frmCompound", "List1"}, {"frmDanZhi", "lstDanZhi"}};
+    QStringList listed;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && lists.contains(window->objectName())) {
+            auto *list = window->findChild<QListWidget *>(lists[window->objectName()]);
+            QVERIFY(list && list->count() == 1);
+            listed << window->objectName() + " " + list->item(0)->text();
+        }
+    }
+    listed.sort();
+    QCOMPARE(listed, QStringList({"frmCompound 氯化铁", "frmDanZhi 纯铁"}));
+    main.close();
 }
 
 QTEST_MAIN(tst_backoffice)

@@ -381,10 +381,12 @@ void RecordEditor::setBoxText(int box, const QString &text)
 {
     if (boxText(box) == text)
         return;
-    if (auto *line = qobject_cast<QLineEdit *>(m_boxes[box]))
+    if (auto *line = qobject_cast<QLineEdit *>(m_boxes[box])) {
         line->setText(text);
-    else
+        line->setCursorPosition(0); // a long value shows its beginning
+    } else {
         static_cast<QPlainTextEdit *>(m_boxes[box])->setPlainText(text);
+    }
 }
 
 void RecordEditor::emptyBoxes()
