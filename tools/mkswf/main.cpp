@@ -17,6 +17,7 @@ struct MovieFile
 };
 
 const MovieFile kMovies[] = {
+    {"water-electrolysis.swf", waterElectrolysisMovie},
     {"sodium-atom.swf", sodiumAtomMovie},
 };
 

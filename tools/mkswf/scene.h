@@ -53,6 +53,18 @@ inline int text(swf::Movie &movie, const QString &words, double size, swf::Rgba 
     return movie.define(shape);
 }
 
+// A number from 0 to 1 that looks random but is the same for the same `i` and `salt`.
+inline double noise(int i, int salt = 0)
+{
+    const double x = std::sin(i * 12.9898 + salt * 78.233) * 43758.5453;
+    return x - std::floor(x);
+}
+
+// An equation as textbooks print it: the condition stands over a double line. Its
+// middle is at the origin, the baseline at 0.
+int equation(swf::Movie &movie, const QString &left, const QString &condition, const QString &right, double size,
+             swf::Rgba color);
+
 }
 
 // The movies, each a whole SWF file.
