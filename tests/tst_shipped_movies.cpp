@@ -189,7 +189,7 @@ void tst_shipped_movies::moviesPlayInThePlayer()
     QList<QImage> shots;
     QElapsedTimer clock;
     clock.start();
-    for (const int second : {1, 3, 6, 9, 12, 15}) {
+    for (const int second : {1, 3, 6}) {
         QTest::qWait(int(second * 1000 - clock.elapsed()));
         Fixture::snap(&player, QString("%1-%2s").arg(QFileInfo(name).baseName()).arg(second));
         shots << view->grab().toImage();

@@ -19,6 +19,7 @@ struct MovieFile
 const MovieFile kMovies[] = {
     {"water-electrolysis.swf", waterElectrolysisMovie},
     {"sodium-atom.swf", sodiumAtomMovie},
+    {"hydrogen-chlorine.swf", hydrogenChlorineMovie},
 };
 
 }

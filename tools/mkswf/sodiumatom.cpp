@@ -25,7 +25,7 @@ struct Shell
 const Shell kShells[] = {
     {60, 2, -90, 140, 1.2, 0x7fb8ff},
     {104, 8, -90, 80, 3.2, 0x8fe0c4},
-    {148, 1, -140, 46, 5.6, 0xffd27f, true}, // leaves towards the empty upper right
+    {148, 1, -168, 46, 5.6, 0xffd27f, true}, // leaves towards the empty upper right
 };
 
 constexpr double kLength = 14;
@@ -36,7 +36,7 @@ QPointF electron(const Shell &shell, int i, double t, double *opacity)
 {
     const double arrive = shell.enter + 0.22 * i;
     // The outer electron slows down in its turning as it leaves.
-    const double turning = shell.leaves && t > kLeave ? kLeave + 0.3 * (t - kLeave) : t;
+    const double turning = shell.leaves && t > kLeave ? kLeave + 0.2 * (t - kLeave) : t;
     const double angle = radians(shell.start + 360.0 * i / shell.electrons + shell.speed * turning);
     // It spirals in from beyond the stage along its own orbit's turning.
     const double in = ease(phase(t, arrive, arrive + 1.2));
@@ -164,9 +164,8 @@ QByteArray sodiumAtomMovie()
             frame[52 + k] = put(arcs[k], kDiagram.x() + 38 + 24 * k, kDiagram.y(), fade);
             frame[56 + k] = put(legend[k], 392, 300 + 22 * k, fade);
         }
-        const double ion = phase(t, kLeave + 1.6, kLeave + 2.4);
-        frame[60] = put(atomName, 465, 262, start * (1 - ion));
-        frame[61] = put(ionName, 465, 262, ion);
+        frame[60] = put(atomName, 465, 262, start * (1 - phase(t, kLeave + 1.4, kLeave + 1.8)));
+        frame[61] = put(ionName, 465, 262, phase(t, kLeave + 1.8, kLeave + 2.4));
 
         for (size_t i = 0; i < captionIds.size(); ++i) {
             const double fade = shown(t, captions[i].from, captions[i].to, 0.3);
