@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QElapsedTimer>
+#include <QSet>
 #include <QFile>
 #include <QImage>
 #include <QJsonDocument>
@@ -10,13 +11,15 @@
 #include <QTest>
 #include <QWebEngineView>
 
+#include "data/recordfile.h"
 #include "element/FrmPlayer.h"
 #include "shell/Module1.h"
 #include "shell/application.h"
 #include "support/fixture.h"
 
-// The Flash movies as shipped in the program folder's flash/: well-formed files that
-// the player window really plays, drawn the same by every build.
+// The Flash movies that the experiments list, as shipped in the program folder's
+// flash/: well-formed files that the player window really plays, drawn the same by
+// every build.
 class tst_shipped_movies : public QObject
 {
     Q_OBJECT
@@ -107,9 +110,17 @@ QByteArray readFile(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-QStringList shippedMovies()
+// The files of the experiments of type 2, each once.
+QStringList listedMovies()
 {
-    return kFlash.entryList({"*.swf"}, QDir::Files, QDir::Name);
+    QStringList movies;
+    for (const SourceRecord &r : readSourceFile(QString(KELVORA_SOURCE_DIR) + "/data/lab_table.txt").records) {
+        const QString *type = r.value("experiment_type");
+        const QString *file = r.value("experiment_file");
+        if (type && *type == "2" && file && !movies.contains(*file))
+            movies << *file;
+    }
+    return movies;
 }
 
 QVariant evaluate(QWebEngineView *view, const QString &script)
@@ -135,13 +146,13 @@ QJsonObject playerState(QWebEngineView *view)
 void tst_shipped_movies::initTestCase()
 {
     configureApplication(*qApp);
-    QVERIFY2(!shippedMovies().isEmpty(), qPrintable(kFlash.path() + " holds no movie"));
+    QVERIFY(!listedMovies().isEmpty());
 }
 
 void tst_shipped_movies::moviesAreWellFormed_data()
 {
     QTest::addColumn<QString>("name");
-    for (const QString &name : shippedMovies())
+    for (const QString &name : listedMovies())
         QTest::newRow(qPrintable(name)) << name;
 }
 
@@ -205,8 +216,11 @@ void tst_shipped_movies::moviesAreDrawnTheSameEachTime()
     tool.start(MKSWF, {out.path()});
     QVERIFY(tool.waitForFinished(120000));
     QCOMPARE(tool.exitCode(), 0);
-    QCOMPARE(QDir(out.path()).entryList({"*.swf"}, QDir::Files, QDir::Name), shippedMovies());
-    for (const QString &name : shippedMovies())
+    // every movie the tool draws is one that an experiment lists, and the other way round
+    const QStringList drawn = QDir(out.path()).entryList({"*.swf"}, QDir::Files);
+    const QStringList listed = listedMovies();
+    QCOMPARE(QSet<QString>(drawn.begin(), drawn.end()), QSet<QString>(listed.begin(), listed.end()));
+    for (const QString &name : drawn)
         QVERIFY2(readFile(QDir(out.path()).filePath(name)) == readFile(kFlash.filePath(name)), qPrintable(name));
 }
 
