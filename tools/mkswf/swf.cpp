@@ -134,22 +134,13 @@ public:
     {
         align();
         const int mult[] = {fixed8(t.mr), fixed8(t.mg), fixed8(t.mb), fixed8(t.ma)};
-        const int add[] = {t.ar, t.ag, t.ab, t.aa};
         const bool hasMult = std::any_of(std::begin(mult), std::end(mult), [](int v) { return v != 256; });
-        const bool hasAdd = std::any_of(std::begin(add), std::end(add), [](int v) { return v != 0; });
-        int n = 1;
-        if (hasMult)
-            n = std::max(n, signedBits({mult[0], mult[1], mult[2], mult[3]}));
-        if (hasAdd)
-            n = std::max(n, signedBits({add[0], add[1], add[2], add[3]}));
-        bits(hasAdd, 1);
+        const int n = hasMult ? signedBits({mult[0], mult[1], mult[2], mult[3]}) : 1;
+        bits(0, 1); // no terms to add
         bits(hasMult, 1);
         bits(quint32(n), 4);
         if (hasMult)
             for (int v : mult)
-                sbits(v, n);
-        if (hasAdd)
-            for (int v : add)
                 sbits(v, n);
         align();
     }
@@ -272,7 +263,6 @@ void Shape::grow(QPointF p)
 Shape &Shape::moveTo(QPointF p)
 {
     m_records.push_back({Record::Move, {}, p, m_fill, m_line});
-    m_pen = p;
     grow(p);
     return *this;
 }
@@ -280,7 +270,6 @@ Shape &Shape::moveTo(QPointF p)
 Shape &Shape::lineTo(QPointF p)
 {
     m_records.push_back({Record::Line, {}, p});
-    m_pen = p;
     grow(p);
     return *this;
 }
@@ -288,7 +277,6 @@ Shape &Shape::lineTo(QPointF p)
 Shape &Shape::curveTo(QPointF control, QPointF to)
 {
     m_records.push_back({Record::Curve, control, to});
-    m_pen = to;
     grow(control);
     grow(to);
     return *this;
@@ -474,41 +462,9 @@ int Movie::define(const Shape &shape)
 
 void Movie::add(const Frame &frame)
 {
-    const auto place = [this](int depth, const Placement &p, const Placement *before) {
-        BitWriter w;
-        const bool replace = before == nullptr || before->id != p.id || before->clipDepth != p.clipDepth;
-        if (replace && before != nullptr) {
-            BitWriter remove;
-            remove.u16(depth);
-            tag(28, remove.take());
-        }
-        const QByteArray matrix = bytesOf(p.matrix);
-        const QByteArray color = bytesOf(p.color);
-        const QByteArray identity = bytesOf(ColorTransform{});
-        const bool newMatrix = replace || matrix != bytesOf(before->matrix);
-        const bool newColor = replace ? color != identity : color != bytesOf(before->color);
-        if (!newMatrix && !newColor)
-            return;
-        const bool clip = replace && p.clipDepth > 0;
-        w.u8((clip ? 0x40 : 0) | (newColor ? 0x08 : 0) | (newMatrix ? 0x04 : 0) | (replace ? 0x02 : 0x01));
-        w.u16(depth);
-        if (replace)
-            w.u16(p.id);
-        if (newMatrix)
-            w.bytes(matrix);
-        if (newColor)
-            w.bytes(color);
-        if (clip)
-            w.u16(p.clipDepth);
-        tag(26, w.take());
-    };
-
     for (const auto &[depth, shown] : m_shown) {
-        if (!frame.contains(depth)) {
-            BitWriter w;
-            w.u16(depth);
-            tag(28, w.take());
-        }
+        if (!frame.contains(depth))
+            remove(depth);
     }
     for (const auto &[depth, p] : frame) {
         const auto it = m_shown.find(depth);
@@ -518,6 +474,40 @@ void Movie::add(const Frame &frame)
     m_lastShowFrame = m_tags.size();
     tag(1, {});
     ++m_frames;
+}
+
+void Movie::remove(int depth)
+{
+    BitWriter w;
+    w.u16(depth);
+    tag(28, w.take());
+}
+
+void Movie::place(int depth, const Placement &p, const Placement *before)
+{
+    // A new character (or mask) takes the depth afresh; otherwise only what changed is written.
+    const bool fresh = before == nullptr || before->id != p.id || before->clipDepth != p.clipDepth;
+    if (fresh && before != nullptr)
+        remove(depth);
+    const QByteArray matrix = bytesOf(p.matrix);
+    const QByteArray color = bytesOf(p.color);
+    const bool newMatrix = fresh || matrix != bytesOf(before->matrix);
+    const bool newColor = color != bytesOf(fresh ? ColorTransform{} : before->color);
+    if (!newMatrix && !newColor)
+        return;
+    const bool clip = fresh && p.clipDepth > 0;
+    BitWriter w;
+    w.u8((clip ? 0x40 : 0) | (newColor ? 0x08 : 0) | (newMatrix ? 0x04 : 0) | (fresh ? 0x02 : 0x01));
+    w.u16(depth);
+    if (fresh)
+        w.u16(p.id);
+    if (newMatrix)
+        w.bytes(matrix);
+    if (newColor)
+        w.bytes(color);
+    if (clip)
+        w.u16(p.clipDepth);
+    tag(26, w.take());
 }
 
 QByteArray Movie::finish(bool stop) const

@@ -27,14 +27,12 @@ struct Matrix
 
     // Scaled by sx, sy, then turned by `degrees` (clockwise on screen), then moved to x, y.
     static Matrix at(double x, double y, double sx = 1, double sy = 1, double degrees = 0);
-    static Matrix at(QPointF p, double scale = 1) { return at(p.x(), p.y(), scale, scale); }
 };
 
-// Colour channels are multiplied, then added to (0–255): fades and tints.
+// Colour channels are multiplied: fades.
 struct ColorTransform
 {
     double mr = 1, mg = 1, mb = 1, ma = 1;
-    int ar = 0, ag = 0, ab = 0, aa = 0;
 
     static ColorTransform opacity(double alpha) { return {1, 1, 1, alpha}; }
 };
@@ -74,7 +72,6 @@ public:
     Shape &ellipse(QPointF centre, double rx, double ry);
     Shape &circle(QPointF centre, double r) { return ellipse(centre, r, r); }
 
-    QRectF bounds() const;
     // The DefineShape4 tag body with character number `id`.
     QByteArray define(int id) const;
 
@@ -94,11 +91,11 @@ private:
         int fill = 0, line = 0; // styles of a Move
     };
     void grow(QPointF p);
+    QRectF bounds() const; // with the lines
 
     std::vector<Style> m_fills, m_lines;
     std::vector<Record> m_records;
     int m_fill = 0, m_line = 0;
-    QPointF m_pen;
     QRectF m_box;
     double m_widest = 0;
     bool m_nonZero = false;
@@ -122,7 +119,6 @@ class Movie
 public:
     Movie(int width, int height, int fps, Rgba background);
 
-    int fps() const { return m_fps; }
     int define(const Shape &shape);
     // Adds a frame showing exactly `frame`: only the changes from the frame before are written.
     void add(const Frame &frame);
@@ -130,6 +126,8 @@ public:
     QByteArray finish(bool stop) const;
 
 private:
+    void remove(int depth);
+    void place(int depth, const Placement &p, const Placement *before);
     void tag(int code, const QByteArray &body);
 
     int m_width, m_height, m_fps;
