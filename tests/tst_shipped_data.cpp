@@ -706,6 +706,7 @@ void tst_shipped_data::labPagesNeedNothingFromOutside()
         {"@import", "an imported style sheet"},
         {"<(link|iframe|object|embed)\\b", "an outside resource"},
         {"\\b(fetch|XMLHttpRequest|WebSocket|EventSource|importScripts)\\b", "a request from a script"},
+        {"<!--\\s*include\\b", "an include of data/labs/common left unwritten"},
     };
     const QDir labs(kProgramDir.filePath("labs"));
     const QStringList pages = labs.entryList({"*.html"}, QDir::Files);

@@ -1,4 +1,4 @@
-// 酒精灯：(x, BENCH) 为灯座中心；返回灯芯顶端的 y 坐标。
+// 酒精灯：(x, BENCH) 为灯座中心；返回灯芯顶端的 y 坐标。灯焰由 flame.js 画出，页面要同时引入它。
 function lamp(x, lit, cap) {
   const y = BENCH;
   ctx.beginPath(); ctx.moveTo(x - 34, y); ctx.quadraticCurveTo(x - 40, y - 40, x - 12, y - 48);
