@@ -3,7 +3,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPushButton>
+#include <QTcpServer>
 #include <QTest>
+#include <QUdpSocket>
 #include <QWebEngineView>
 
 #include "element/FrmPlayer.h"
@@ -26,6 +28,7 @@ private slots:
     void playerReportsAMissingMovie();
     void browserShowsTheLabPage();
     void browserStaysInTheLabsFolder();
+    void labPagesReachNoNetwork();
 };
 
 namespace {
@@ -172,10 +175,62 @@ void tst_players::browserStaysInTheLabsFolder()
     browser.show();
     auto *view = browser.findChild<QWebEngineView *>("brwWebBrowser");
     QTRY_COMPARE_WITH_TIMEOUT(evaluate(view, "document.title").toString(), QString("钠与水的反应"), 15000);
-    evaluate(view, "document.getElementById('out').click(); location.href = 'http://127.0.0.1:9/'; 1");
-    QTest::qWait(500);
-    QCOMPARE(evaluate(view, "document.title").toString(), QString("钠与水的反应"));
-    QVERIFY(view->url().toLocalFile().endsWith("/labs/page.html"));
+    for (const char *away : {"document.getElementById('out').click()", "location.href = 'http://127.0.0.1:9/'",
+                             "location.href = 'data:text/html,<title>d</title>'",
+                             "window.open('../outside.html', '_top')"}) {
+        evaluate(view, QString("%1; 1").arg(away));
+        QTest::qWait(500);
+        QVERIFY2(view->url().toLocalFile().endsWith("/labs/page.html"), away);
+        QCOMPARE(evaluate(view, "document.title").toString(), QString("钠与水的反应"));
+    }
+}
+
+// A lab page that tries every way out to a server on this machine: none of them arrives.
+void tst_players::labPagesReachNoNetwork()
+{
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    QUdpSocket stun;
+    QVERIFY(stun.bind(QHostAddress::LocalHost));
+    int connections = 0;
+    connect(&server, &QTcpServer::newConnection, &server, [&] {
+        while (QTcpSocket *s = server.nextPendingConnection()) {
+            ++connections;
+            qWarning("connection: %s", s->readAll().left(80).constData());
+        }
+    });
+    const QString http = QString("http://127.0.0.1:%1/").arg(server.serverPort());
+    const QString ws = QString("ws://127.0.0.1:%1/").arg(server.serverPort());
+    const QString stunUrl = QString("stun:127.0.0.1:%1").arg(stun.localPort());
+    writeFile(Module1::labs_folder + "out.html",
+              QString("<html><head><meta charset=utf-8><title>out</title>"
+                      "<link rel=stylesheet href='%1css'><link rel=prefetch href='%1prefetch'>"
+                      "<link rel=dns-prefetch href='%1'><link rel=preconnect href='%1'></head>"
+                      "<body><img src='%1img'><iframe src='%1frame'></iframe><script src='%1js'></script>"
+                      "<script>"
+                      "fetch('%1fetch').catch(() => {});"
+                      "try { new WebSocket('%2'); } catch (e) {}"
+                      "try { new EventSource('%1events'); } catch (e) {}"
+                      "try { navigator.sendBeacon('%1beacon', 'x'); } catch (e) {}"
+                      "try { const x = new XMLHttpRequest(); x.open('GET', '%1xhr'); x.send(); } catch (e) {}"
+                      "try { const pc = new RTCPeerConnection({iceServers: [{urls: '%3'}]});"
+                      "      pc.createDataChannel('d'); pc.createOffer().then(o => pc.setLocalDescription(o)); }"
+                      " catch (e) {}"
+                      "try { new Worker('%1worker'); } catch (e) {}"
+                      "window.tried = typeof RTCPeerConnection == 'function';"
+                      "</script></body></html>")
+                  .arg(http, ws, stunUrl)
+                  .toUtf8());
+    Module1::experiment_title = "出去";
+    Module1::experiment_path = "out.html";
+    frmBrowser browser;
+    browser.show();
+    auto *view = browser.findChild<QWebEngineView *>("brwWebBrowser");
+    QTRY_COMPARE_WITH_TIMEOUT(evaluate(view, "document.title").toString(), QString("out"), 15000);
+    QVERIFY(evaluate(view, "window.tried").toBool()); // every way was tried
+    QTest::qWait(3000);
+    QCOMPARE(connections, 0);
+    QVERIFY2(!stun.hasPendingDatagrams(), "a STUN request left the page");
 }
 
 QTEST_MAIN(tst_players)

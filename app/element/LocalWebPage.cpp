@@ -25,6 +25,11 @@ public:
 QWebEngineProfile *localProfile()
 {
     static QWebEngineProfile *const profile = [] {
+        // WebRTC reaches STUN servers over UDP, past the request interceptor; without a
+        // proxy this leaves it no way out. The engine reads its flags when it starts.
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
+                qgetenv("QTWEBENGINE_CHROMIUM_FLAGS")
+                    + " --force-webrtc-ip-handling-policy=disable_non_proxied_udp");
         auto *p = new QWebEngineProfile(QCoreApplication::instance());
         p->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
         p->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
