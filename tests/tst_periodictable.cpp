@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "data/database.h"
+#include "data/queries.h"
 #include "element/formelement.h"
 #include "shell/Module1.h"
 #include "shell/application.h"
@@ -36,6 +37,7 @@ private slots:
     void hoverQueriesOnEveryMove();
     void periodHoverKeepsTheRadioactiveFlag();
     void disabledCellsGetNoHover();
+    void failingHoverQueryIsShown();
 
     void clickOpensTheElementWindow_data();
     void clickOpensTheElementWindow();
@@ -324,6 +326,17 @@ void tst_periodictable::disabledCellsGetNoHover()
             after << m_main->panelText(panel);
         QCOMPARE(after, before);
     }
+}
+
+void tst_periodictable::failingHoverQueryIsShown()
+{
+    Database::close(Module1::db_connection);
+    const QString error = Queries::elementByNumber(Module1::db_connection, 26).lastError();
+    QVERIFY(!error.isEmpty());
+    QPushButton *iron = button("Command1_26");
+    hover(iron);
+    QCOMPARE(m_main->panelText(3), error);
+    QVERIFY(iron->toolTip().startsWith(error));
 }
 
 void tst_periodictable::clickOpensTheElementWindow_data()

@@ -286,7 +286,8 @@ void PeriodicTable::Command1_MouseMove(int atomicNumber)
     Recordset element = Queries::elementByNumber(Module1::db_connection, atomicNumber);
     m_main.setPanelText(1, "序号:" + element.value(0));
     m_main.setPanelText(2, "名称:" + element.value(element.isNull(2) ? 1 : 2));
-    const QString mass = "相对原子质量(近似值):" + element.value(4);
+    // A failing query says why where the mass would stand, instead of passing for no data.
+    const QString mass = element.isOpen() ? "相对原子质量(近似值):" + element.value(4) : element.lastError();
     m_main.setPanelText(3, mass);
     const QString artificial = atomicNumber >= 95 ? "人造元素" : "";
     m_main.setPanelText(5, artificial);
