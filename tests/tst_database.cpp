@@ -282,17 +282,22 @@ void tst_database::failedWriteStoresNothing()
 
 void tst_database::openRefusesBadFiles_data()
 {
-    QTest::addColumn<QByteArray>("content"); // empty: no file at all
+    QTest::addColumn<QByteArray>("content"); // empty: no file at all; "-": a database changed by `change`
+    QTest::addColumn<QString>("change");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("missing") << QByteArray() << "文件不存在";
-    QTest::newRow("text file") << QByteArray("这不是数据库\n").repeated(200) << "not a database";
-    QTest::newRow("no element table") << QByteArray("-") << "缺少数据表 element_table_list";
-    QTest::newRow("damaged") << QByteArray("damaged") << "";
+    QTest::newRow("missing") << QByteArray() << "" << "文件不存在";
+    QTest::newRow("text file") << QByteArray("这不是数据库\n").repeated(200) << "" << "not a database";
+    QTest::newRow("no element table") << QByteArray("-") << "DROP TABLE element_table_list"
+                                      << "缺少数据表 element_table_list";
+    QTest::newRow("a column missing") << QByteArray("-") << "ALTER TABLE compound DROP COLUMN remarks"
+                                      << "数据表 compound 的列与程序所需不符";
+    QTest::newRow("damaged") << QByteArray("damaged") << "" << "";
 }
 
 void tst_database::openRefusesBadFiles()
 {
     QFETCH(QByteArray, content);
+    QFETCH(QString, change);
     QFETCH(QString, reason);
     Database::close(m_db);
     const QString path = m_dir.filePath("bad.mdb");
@@ -302,7 +307,7 @@ void tst_database::openRefusesBadFiles()
         QSqlDatabase plain = QSqlDatabase::addDatabase("QSQLITE", "plain");
         plain.setDatabaseName(path);
         QVERIFY(plain.open());
-        QSqlQuery(plain).exec("DROP TABLE element_table_list");
+        QVERIFY(QSqlQuery(plain).exec(change));
         plain.close();
         plain = QSqlDatabase();
         QSqlDatabase::removeDatabase("plain");
