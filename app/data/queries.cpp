@@ -10,26 +10,24 @@ QString number(int atomicNumber)
     return QString::number(atomicNumber);
 }
 
-// All columns of `table` whose `condition` holds, in insertion order.
-Recordset selectAll(const QSqlDatabase &db, const TableSchema &table, const QString &condition,
-                    const QStringList &params, Lock lock = Lock::ReadOnly)
-{
-    QString sql = QString("SELECT rowid, %1 FROM %2").arg(table.columns.join(", "), table.name);
-    if (!condition.isEmpty())
-        sql += " WHERE " + condition;
-    sql += " ORDER BY rowid";
-    return Recordset::open(db, table.name, table.columns, sql, params, lock);
-}
-
-// Some columns of `table`, in insertion order.
+// `columns` of `table` from the rows where `condition` holds (every row when it is
+// empty), in insertion order.
 Recordset selectColumns(const QSqlDatabase &db, const TableSchema &table, const QStringList &columns,
-                        const QString &condition = {}, const QStringList &params = {})
+                        const QString &condition = {}, const QStringList &params = {},
+                        Lock lock = Lock::ReadOnly)
 {
     QString sql = QString("SELECT rowid, %1 FROM %2").arg(columns.join(", "), table.name);
     if (!condition.isEmpty())
         sql += " WHERE " + condition;
     sql += " ORDER BY rowid";
-    return Recordset::open(db, table.name, columns, sql, params, Lock::ReadOnly);
+    return Recordset::open(db, table.name, columns, sql, params, lock);
+}
+
+// All columns of `table` whose `condition` holds, in insertion order.
+Recordset selectAll(const QSqlDatabase &db, const TableSchema &table, const QString &condition,
+                    const QStringList &params, Lock lock = Lock::ReadOnly)
+{
+    return selectColumns(db, table, table.columns, condition, params, lock);
 }
 
 }
