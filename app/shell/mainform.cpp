@@ -126,8 +126,8 @@ void mainform::buildMenus()
             action->setShortcut(item.shortcut);
         }
     }
-    // Ends the program at once: no closing steps, the connection goes with the process.
     connect(findChild<QAction *>("install"), &QAction::triggered, this, &mainform::StartInstaller);
+    // Ends the program at once: no closing steps, the connection goes with the process.
     connect(findChild<QAction *>("ME_QUIT"), &QAction::triggered, this, [] { QCoreApplication::exit(0); });
     connect(findChild<QAction *>("ME_SOUND"), &QAction::triggered, this, [this] { frmSound(this).exec(); });
     connect(findChild<QAction *>("ME_ABOUT"), &QAction::triggered, this, [this] { frmAbout(this).exec(); });
