@@ -58,15 +58,6 @@ const QList<const TableSchema *> &tables()
     return all;
 }
 
-const TableSchema *find(const QString &tableName)
-{
-    for (const TableSchema *t : tables()) {
-        if (t->name == tableName)
-            return t;
-    }
-    return nullptr;
-}
-
 QStringList createStatements(const TableSchema &table)
 {
     QStringList columns;

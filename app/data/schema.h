@@ -20,7 +20,6 @@ const TableSchema &labTable();
 const TableSchema &danzhiTable();
 const TableSchema &compoundTable();
 const QList<const TableSchema *> &tables();
-const TableSchema *find(const QString &tableName);
 
 // CREATE statements for a table and its indexes.
 QStringList createStatements(const TableSchema &table);
