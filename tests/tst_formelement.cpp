@@ -31,6 +31,7 @@ private slots:
     void fullRow();
     void nullColumnsKeepTheInitialTexts_data();
     void nullColumnsKeepTheInitialTexts();
+    void longValuesShowTheirBeginning();
     void shellDiagram_data();
     void shellDiagram();
     void closeButtonUnloadsTheWindow();
@@ -185,6 +186,19 @@ void tst_formelement::nullColumnsKeepTheInitialTexts()
     QVERIFY(window);
     QCOMPARE(window->windowTitle(), caption);
     QCOMPARE(boxTexts(window), boxes);
+}
+
+void tst_formelement::longValuesShowTheirBeginning()
+{
+    const QString discoverer = "彼得·安布鲁斯特（Peter Armbruster）、戈特弗里德·明岑贝格等";
+    const QString record = "atomic_number: 8\nelement_symbol: O\ndiscoverer: " + discoverer;
+    formelement *window = open(
+        Fixture::replaceRecord(Fixture::standard()["element_table_list"], "atomic_number: 8", record), 8);
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    auto *box = window->findChild<QLineEdit *>("Text2_9");
+    QCOMPARE(box->text(), discoverer);
+    QCOMPARE(box->cursorPosition(), 0); // the box is scrolled to its start
 }
 
 void tst_formelement::shellDiagram_data()

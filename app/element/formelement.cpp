@@ -276,8 +276,10 @@ void formelement::drawShells(const QString &shellElectrons)
 
 void formelement::setText2(int index, const QString &text)
 {
-    if (auto *edit = qobject_cast<QLineEdit *>(m_Text2[index]))
+    if (auto *edit = qobject_cast<QLineEdit *>(m_Text2[index])) {
         edit->setText(text);
-    else
+        edit->setCursorPosition(0); // a long value shows its beginning
+    } else {
         static_cast<QPlainTextEdit *>(m_Text2[index])->setPlainText(text);
+    }
 }
