@@ -7,9 +7,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
-#include <QWebEngineView>
 
 #include "data/database.h"
 #include "element/formelement.h"
@@ -30,19 +31,17 @@ experiment_type: 2
 element_number: 11
 )";
 
-bool scriptTrue(QWebEngineView *view, const QString &script)
+// True once the movie's first frame shows: the middle of the view has the tiny movie's
+// background colour.
+bool firstFrameShown(QWidget *view)
 {
-    bool answered = false, result = false;
-    view->page()->runJavaScript(script, [&](const QVariant &v) {
-        result = v.toBool();
-        answered = true;
-    });
-    QTest::qWaitFor([&] { return answered; }, 5000);
-    return result;
+    const QImage shown = view->grab().toImage();
+    return shown.pixelColor(shown.width() / 2, shown.height() / 2) == QColor(0x10, 0x80, 0x30);
 }
 
-// Presses "走进实验室" for `title` and waits, inside the modal window, until `ready` says
-// the content shows; returns the milliseconds from the press.
+// Presses "走进实验室" for `title` and waits, inside the modal window, until the lab page
+// has loaded or the movie's first frame shows; returns the milliseconds from the press.
+// The bench does not link the web engine: the first opening loads it, as in the program.
 double open(formelement &window, const QString &title, bool movie)
 {
     auto *combo = window.findChild<QComboBox *>("Combo1");
@@ -50,12 +49,16 @@ double open(formelement &window, const QString &title, bool movie)
     QElapsedTimer clock;
     double ms = -1;
     Fixture::whenModal([&](QWidget *modal) {
-        if (movie)
+        QWidget *view = modal->findChild<QWidget *>(movie ? "Sf1" : "brwWebBrowser");
+        bool shown = false;
+        if (movie) {
             QTest::mouseClick(modal->findChild<QPushButton *>("Command1"), Qt::LeftButton);
-        auto *view = modal->findChild<QWebEngineView *>(movie ? "Sf1" : "brwWebBrowser");
-        const QString ready = movie ? "typeof playerState == 'function' && JSON.parse(playerState()).playing"
-                                    : "document.readyState == 'complete' && document.title.length > 0";
-        if (QTest::qWaitFor([&] { return scriptTrue(view, ready); }, 30000))
+            shown = QTest::qWaitFor([&] { return firstFrameShown(view); }, 30000);
+        } else {
+            QSignalSpy loaded(view, SIGNAL(loadFinished(bool)));
+            shown = loaded.wait(30000);
+        }
+        if (shown)
             ms = clock.nsecsElapsed() / 1e6;
         modal->close();
     });

@@ -21,6 +21,7 @@ private slots:
     void cleanupTestCase();
     void listShowsTheTitles_data();
     void listShowsTheTitles();
+    void webEngineComesWithTheFirstExperiment();
     void gotoLabOpens_data();
     void gotoLabOpens();
     void invalidTypeThenValidOne();
@@ -86,6 +87,7 @@ struct Opened
 {
     QString window;
     QString title;
+    QString view; // class of the web view, or the text of what stands in for it
 };
 
 // Presses "走进实验室" on `window` with `title` chosen; returns what opened, if anything.
@@ -96,12 +98,26 @@ Opened pressGotoLab(formelement &window, const QString &title)
     Opened opened;
     QObject *watch = Fixture::whenModal([&](QWidget *modal) {
         opened = {modal->objectName(), modal->windowTitle()};
+        for (const char *name : {"brwWebBrowser", "Sf1"}) {
+            if (auto *view = modal->findChild<QWidget *>(name)) {
+                auto *label = qobject_cast<QLabel *>(view);
+                opened.view = label ? label->text() : view->metaObject()->className();
+            }
+        }
         modal->close();
     });
     QTest::mouseClick(window.findChild<QPushButton *>("GotoLab"), Qt::LeftButton);
     delete watch;
     return opened;
 }
+
+#ifdef Q_OS_LINUX
+bool webEngineLoaded()
+{
+    QFile maps("/proc/self/maps");
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libQt6WebEngineCore");
+}
+#endif
 
 std::unique_ptr<formelement> openElement(int atomicNumber)
 {
@@ -168,6 +184,31 @@ void tst_experiments::listShowsTheTitles()
         QCOMPARE(pressGotoLab(*window, QString()).window, QString());
     if (element == 11)
         Fixture::snap(window.get(), "formelement-experiments");
+}
+
+// The web engine is loaded with the first experiment window, not with the program; a
+// missing web module leaves the window with a message in the view's place.
+void tst_experiments::webEngineComesWithTheFirstExperiment()
+{
+#ifdef Q_OS_LINUX
+    QVERIFY(!webEngineLoaded());
+#endif
+    auto window = openElement(11);
+    QDir folder(Module1::program_folder());
+    const QString module = folder.entryList({"kelvora_web.*"}).value(0);
+    QVERIFY(!module.isEmpty());
+    QVERIFY(folder.rename(module, module + ".away"));
+    const Opened withoutModule = pressGotoLab(*window, "钠与水的反应");
+    QVERIFY(folder.rename(module + ".away", module));
+    QCOMPARE(withoutModule.window, QString("frmBrowser"));
+    QCOMPARE(withoutModule.title, QString("化学实验：   钠与水的反应"));
+    QVERIFY2(withoutModule.view.startsWith("无法载入网页组件："), qPrintable(withoutModule.view));
+
+    QCOMPARE(pressGotoLab(*window, "钠与水的反应").view, QString("WebBrowser"));
+    QCOMPARE(pressGotoLab(*window, "焰色反应").view, QString("FlashPlayer"));
+#ifdef Q_OS_LINUX
+    QVERIFY(webEngineLoaded());
+#endif
 }
 
 void tst_experiments::gotoLabOpens_data()

@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "element/FlashPlayer.h"
+#include "element/webmodule.h"
 #include "shell/Module1.h"
 #include "shell/mediapath.h"
 #include "shell/twips.h"
@@ -29,12 +29,12 @@ const ButtonDef buttons[] = {
 FrmPlayer::FrmPlayer(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
                           | Qt::WindowCloseButtonHint)
-    , m_Sf1(new FlashPlayer(this))
+    , m_Sf1(WebModule::createFlashPlayer(this))
 {
     setObjectName("FrmPlayer");
     setFixedSize(tw(7980), tw(6720));
-    m_Sf1->setObjectName("Sf1");
-    m_Sf1->setGeometry(twRect(120, 120, 7695, 5895));
+    m_Sf1->widget()->setObjectName("Sf1");
+    m_Sf1->widget()->setGeometry(twRect(120, 120, 7695, 5895));
 
     QList<QPushButton *> created;
     for (const ButtonDef &def : buttons) {

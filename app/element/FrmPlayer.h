@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-class FlashPlayer;
+class FlashControl;
 class QPushButton;
 
 // Plays the chosen experiment's Flash movie; the two buttons start and stop it.
@@ -17,7 +17,7 @@ private:
     void Command1_Click();
     void Command2_Click();
 
-    FlashPlayer *m_Sf1;
+    FlashControl *m_Sf1;
     QPushButton *m_Command1 = nullptr;
     QPushButton *m_Command2 = nullptr;
 };

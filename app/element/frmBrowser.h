@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-class QWebEngineView;
+class BrowserControl;
 
 // Shows the chosen experiment's lab page, maximised.
 class frmBrowser final : public QDialog
@@ -17,5 +17,5 @@ protected:
 
 private:
     QWidget *m_picAddress;
-    QWebEngineView *m_brwWebBrowser;
+    BrowserControl *m_brwWebBrowser;
 };

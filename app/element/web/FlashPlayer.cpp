@@ -4,8 +4,7 @@
 #include <QJsonDocument>
 #include <QUrl>
 
-#include "element/LocalWebPage.h"
-#include "shell/Module1.h"
+#include "element/web/LocalWebPage.h"
 
 namespace {
 
@@ -18,10 +17,9 @@ QString jsString(const QString &text)
 
 }
 
-FlashPlayer::FlashPlayer(QWidget *parent)
+FlashPlayer::FlashPlayer(const QString &folder, QWidget *parent)
     : QWebEngineView(parent)
 {
-    const QString folder = Module1::program_folder() + "player/";
     setPage(new LocalWebPage(folder, this));
     connect(page(), &QWebEnginePage::loadFinished, this, [this] {
         m_pageReady = true;
@@ -34,7 +32,6 @@ FlashPlayer::FlashPlayer(QWidget *parent)
 
 void FlashPlayer::setMovie(const QString &path)
 {
-    m_movie = path;
     if (QFileInfo(path).isFile())
         run(QString("loadMovie(%1)").arg(jsString(QUrl::fromLocalFile(path).toString())));
     else

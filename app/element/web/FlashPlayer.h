@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QStringList>
+#include <QWebEngineView>
+
+#include "element/webcontrols.h"
+
+// Plays a Flash movie: a web view running our player page, which hosts Ruffle.
+class FlashPlayer final : public QWebEngineView, public FlashControl
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(FlashPlayer)
+public:
+    // `folder` (ending in a separator) holds player.html and Ruffle.
+    FlashPlayer(const QString &folder, QWidget *parent);
+
+    QWidget *widget() override { return this; }
+    void setMovie(const QString &path) override;
+    void Play() override;
+    void setPlaying(bool playing) override;
+
+private:
+    void run(const QString &script);
+
+    bool m_pageReady = false;
+    QStringList m_pending; // calls made before the player page finished loading
+};

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "element/webcontrols.h"
+
+// The web engine is heavy: merely loaded, it sets up a graphics context before the first
+// window shows. The experiment windows' controls therefore live in a module of their own
+// beside the program, loaded when the first of them is made.
+namespace WebModule {
+// A Flash player in `parent`, playing with the player page of the program folder.
+FlashControl *createFlashPlayer(QWidget *parent);
+
+// A browser in `parent` that stays in `folder` (ending in a separator).
+BrowserControl *createWebBrowser(QWidget *parent, const QString &folder);
+}
