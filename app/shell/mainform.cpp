@@ -110,7 +110,9 @@ mainform::mainform(QWidget *parent)
     connect(table, &PeriodicTable::Command1_Click, this, &mainform::Command1_Click);
     buildMenus();
     buildStatusBar();
-    // The client area below the menu bar is 11880 x 7905 twips at 60,555 on the screen.
+    // The client area below the menu bar is 11880 x 7905 twips, designed to stand at 60,555
+    // on the screen. The frame is placed so that it does without a window manager; with
+    // one, the title bar pushes it down rather than off the top of the screen.
     resize(tw(11880), tw(7905) + menuBar()->sizeHint().height());
     move(tw(60), tw(555) - menuBar()->sizeHint().height());
 }
