@@ -20,6 +20,7 @@
 
 #include "data/queries.h"
 #include "shell/Module1.h"
+#include "shell/application.h"
 #include "shell/twips.h"
 
 namespace {
@@ -31,13 +32,6 @@ QRect twips(const QRect &place)
 
 const QColor requiredColour(255, 0, 0);
 const QColor activeCaptionColour(10, 36, 106); // the element list is drawn in it
-
-QFont songti(qreal points)
-{
-    QFont font("宋体");
-    font.setPointSizeF(points);
-    return font;
-}
 
 void setTextColour(QWidget *widget, const QColor &colour)
 {

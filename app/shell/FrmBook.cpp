@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "shell/application.h"
 #include "shell/artwork.h"
 #include "shell/mainform.h"
 #include "shell/twips.h"
@@ -53,9 +54,7 @@ FrmBook::FrmBook(mainform &main, QWidget *parent)
         auto *label = new QLabel(QString::fromUtf8(def.text), this);
         label->setObjectName(def.name);
         label->setGeometry(def.place);
-        QFont font("宋体");
-        font.setPointSizeF(def.points);
-        label->setFont(font);
+        label->setFont(songti(def.points));
         if (def.colour.isValid())
             label->setStyleSheet(QString("color: %1; background: transparent;").arg(def.colour.name()));
     }

@@ -16,3 +16,10 @@ void configureApplication(QApplication &app)
     app.setApplicationVersion("2.01");
     app.setWindowIcon(Artwork::windowIcon());
 }
+
+QFont songti(qreal points)
+{
+    QFont font("宋体");
+    font.setPointSizeF(points);
+    return font;
+}

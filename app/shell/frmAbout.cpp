@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include "shell/application.h"
 #include "shell/artwork.h"
 #include "shell/texts.h"
 #include "shell/twips.h"
@@ -31,13 +32,6 @@ const LabelDef labels[] = {
     {"Label3", nullptr, "about_rights", twRect(720, 1680, 3975, 375), 14.25, QColor(), false},
     {"Label1", nullptr, "about_thanks", twRect(240, 6120, 9375, 495), 10.5, QColor(), false},
 };
-
-QFont songti(qreal points)
-{
-    QFont font("宋体");
-    font.setPointSizeF(points);
-    return font;
-}
 
 }
 
