@@ -119,6 +119,8 @@ void tst_players::playerStartsAndStops()
             const QJsonObject metadata = playerState(view)["metadata"].toObject();
             QCOMPARE(metadata["width"].toDouble(), 200.0);
             QCOMPARE(metadata["backgroundColor"].toString().toLower(), QString("#108030"));
+            // "开始实验" is a click outside the page: the movie's sound may play nevertheless.
+            QCOMPARE(evaluate(view, "new AudioContext().state").toString(), QString("running"));
             Fixture::snap(&player, "FrmPlayer");
 
             QTest::mouseClick(stop, Qt::LeftButton);

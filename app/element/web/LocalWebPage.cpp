@@ -38,6 +38,8 @@ QWebEngineProfile *localProfile()
         s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
         s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
         s->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+        // The program's buttons start a movie, not a click inside the page: its sound may play.
+        s->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
         return p;
     }();
     return profile;
