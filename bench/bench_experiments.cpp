@@ -1,5 +1,7 @@
 // Prints the time from "走进实验室" to a lab page's load and to a Flash movie's first
-// frame, the first time (cold: the web engine starts) and after (warm).
+// frame, the first time (cold: the web engine starts) and after (warm); for a movie also
+// the time from "开始实验" to its first frame when the user presses it a few seconds
+// after the window opened.
 #include <cstdio>
 
 #include <QApplication>
@@ -39,24 +41,34 @@ bool firstFrameShown(QWidget *view)
     return shown.pixelColor(shown.width() / 2, shown.height() / 2) == QColor(0x10, 0x80, 0x30);
 }
 
-// Presses "走进实验室" for `title` and waits, inside the modal window, until the lab page
-// has loaded or the movie's first frame shows; returns the milliseconds from the press.
+// What one opening measures: the lab page until it has loaded, or the movie until its first
+// frame shows after "开始实验" is pressed, at once or after the user has looked at the
+// window for a while.
+enum class Opening { LabPage, MovieAtOnce, MovieLater };
+constexpr int lookingMs = 3000;
+
+// Presses "走进实验室" for `title` and returns the milliseconds from that press (or, for
+// MovieLater, from the press of "开始实验") until the content shows.
 // The bench does not link the web engine: the first opening loads it, as in the program.
-double open(formelement &window, const QString &title, bool movie)
+double open(formelement &window, const QString &title, Opening opening)
 {
     auto *combo = window.findChild<QComboBox *>("Combo1");
     combo->setCurrentIndex(combo->findText(title));
     QElapsedTimer clock;
     double ms = -1;
     Fixture::whenModal([&](QWidget *modal) {
-        QWidget *view = modal->findChild<QWidget *>(movie ? "Sf1" : "brwWebBrowser");
+        QWidget *view = modal->findChild<QWidget *>(opening == Opening::LabPage ? "brwWebBrowser" : "Sf1");
         bool shown = false;
-        if (movie) {
-            QTest::mouseClick(modal->findChild<QPushButton *>("Command1"), Qt::LeftButton);
-            shown = QTest::qWaitFor([&] { return firstFrameShown(view); }, 30000);
-        } else {
+        if (opening == Opening::LabPage) {
             QSignalSpy loaded(view, SIGNAL(loadFinished(bool)));
             shown = loaded.wait(30000);
+        } else {
+            if (opening == Opening::MovieLater) {
+                QTest::qWait(lookingMs);
+                clock.restart();
+            }
+            QTest::mouseClick(modal->findChild<QPushButton *>("Command1"), Qt::LeftButton);
+            shown = QTest::qWaitFor([&] { return firstFrameShown(view); }, 30000);
         }
         if (shown)
             ms = clock.nsecsElapsed() / 1e6;
@@ -95,15 +107,23 @@ int main(int argc, char *argv[])
     Module1::current_atomic_number = 11;
     formelement window;
     window.show();
-    for (const bool isMovie : {false, true}) {
-        const QString title = isMovie ? "演示影片" : "钠与水的反应";
-        const double cold = open(window, title, isMovie);
+    const struct
+    {
+        Opening opening;
+        const char *title;
+        const char *what;
+    } rows[] = {
+        {Opening::LabPage, "钠与水的反应", "lab page, loaded:"},
+        {Opening::MovieAtOnce, "演示影片", "movie, started at once:"},
+        {Opening::MovieLater, "演示影片", "movie, started after 3 s:"},
+    };
+    for (const auto &row : rows) {
+        const double cold = open(window, row.title, row.opening);
         double warm = 0;
         const int runs = 5;
         for (int i = 0; i < runs; ++i)
-            warm += open(window, title, isMovie) / runs;
-        std::printf("%-24s first %7.1f ms   then %7.1f ms (mean of %d)\n",
-                    isMovie ? "movie, first frame:" : "lab page, loaded:", cold, warm, runs);
+            warm += open(window, row.title, row.opening) / runs;
+        std::printf("%-28s first %7.1f ms   then %7.1f ms (mean of %d)\n", row.what, cold, warm, runs);
     }
     return 0;
 }
