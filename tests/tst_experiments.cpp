@@ -2,7 +2,10 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTest>
 
 #include "data/database.h"
@@ -25,6 +28,7 @@ private slots:
     void gotoLabOpens_data();
     void gotoLabOpens();
     void invalidTypeThenValidOne();
+    void failingQueriesAreShown();
 };
 
 namespace {
@@ -254,6 +258,31 @@ void tst_experiments::invalidTypeThenValidOne()
     const Opened opened = pressGotoLab(*window, "铝热反应");
     QCOMPARE(opened.window, QString("frmBrowser"));
     QCOMPARE(Module1::experiment_title, QString("铝热反应"));
+}
+
+// A lab_table that cannot be read is reported, by the list and by the button, and is not
+// taken for an element without experiments.
+void tst_experiments::failingQueriesAreShown()
+{
+    auto window = openElement(11);
+    QVERIFY(QSqlQuery(Module1::db_connection).exec("ALTER TABLE lab_table RENAME TO lab_table_gone"));
+    QStringList shown;
+    const auto answer = [&](QWidget *modal) {
+        shown << (qobject_cast<QMessageBox *>(modal) ? "message" : modal->objectName());
+        modal->close();
+    };
+    QPointer<QObject> watch = Fixture::whenModal(answer);
+    QTest::mouseClick(window->findChild<QPushButton *>("GotoLab"), Qt::LeftButton);
+    delete watch;
+    QCOMPARE(shown, QStringList({"message"}));
+
+    shown.clear();
+    watch = Fixture::whenModal(answer);
+    auto other = openElement(13);
+    delete watch;
+    QCOMPARE(shown, QStringList({"message"}));
+    QVERIFY(!other->findChild<QComboBox *>("Combo1")->isVisible());
+    QVERIFY(QSqlQuery(Module1::db_connection).exec("ALTER TABLE lab_table_gone RENAME TO lab_table"));
 }
 
 QTEST_MAIN(tst_experiments)

@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -206,6 +207,8 @@ void formelement::load()
 void formelement::FillExperimentList()
 {
     Recordset labs = Queries::experimentsOfElement(Module1::db_connection, Module1::current_atomic_number);
+    if (!labs.isOpen()) // a failing query is not an element without experiments
+        QMessageBox::warning(this, "Kelvora", labs.lastError());
     if (labs.recordCount() > 0) {
         m_GotoLab->show();
         m_Combo1->show();
@@ -225,6 +228,8 @@ void formelement::GotoLab_Click()
     Module1::experiment_path.clear();
     int type = 0;
     Recordset lab = Queries::experimentByTitle(Module1::db_connection, m_Combo1->currentText());
+    if (!lab.isOpen())
+        QMessageBox::warning(this, "Kelvora", lab.lastError());
     if (lab.recordCount() > 0) {
         Module1::experiment_path = lab.value(2);
         Module1::experiment_title = lab.value(1);

@@ -1,6 +1,5 @@
 #include "frmDanZhi.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
