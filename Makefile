@@ -25,7 +25,8 @@ run: build
 	    echo "Kelvora needs a display: start it in a desktop session, or without one as 'xvfb-run -a make run'."; \
 	    exit 1; \
 	fi
-	cd $(BUILD)/kelvora && ./kelvora
+# As root, the web engine of the experiment windows runs only without its sandbox.
+	cd $(BUILD)/kelvora && if [ "$$(id -u)" = 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi; ./kelvora
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j2
