@@ -34,15 +34,15 @@ int main(int argc, char *argv[])
         return 1;
     }
     const QDir picDir(args[2]);
-    for (const PictureSpec &spec : list.pictures) {
-        if (!picDir.mkpath(spec.folder)) {
-            std::fprintf(stderr, "mkpics: cannot create %s\n", qPrintable(picDir.filePath(spec.folder)));
+    for (const PictureSpec &picture : list.pictures) {
+        if (!picDir.mkpath(picture.folder)) {
+            std::fprintf(stderr, "mkpics: cannot create %s\n", qPrintable(picDir.filePath(picture.folder)));
             return 1;
         }
-        const QString path = picDir.filePath(spec.folder + '/' + spec.file);
+        const QString path = picDir.filePath(picture.folder + '/' + picture.file);
         // For PNG the quality is the compression level: keep the default there.
-        const int quality = spec.file.endsWith(".jpg") ? 92 : -1;
-        if (!paintPicture(spec).save(path, nullptr, quality)) {
+        const int quality = picture.file.endsWith(".jpg") ? 92 : -1;
+        if (!paintPicture(picture).save(path, nullptr, quality)) {
             std::fprintf(stderr, "mkpics: cannot write %s\n", qPrintable(path));
             return 1;
         }

@@ -954,7 +954,7 @@ QStringList picturePainterFonts()
     return {kSans, kSerif};
 }
 
-QImage paintPicture(const PictureSpec &spec)
+QImage paintPicture(const PictureSpec &picture)
 {
     QImage image(kPictureWidth, kPictureHeight, QImage::Format_RGB32);
     QPainter p(&image);
@@ -972,13 +972,13 @@ QImage paintPicture(const PictureSpec &spec)
     p.setPen(QPen(QColor(184, 194, 208), 1));
     p.drawLine(QPointF(0, kGround + 0.5), QPointF(kPictureWidth, kGround + 0.5));
 
-    Scatter scatter(spec.folder + '/' + spec.file);
+    Scatter scatter(picture.folder + '/' + picture.file);
     for (const auto &entry : shapePainters()) {
-        if (entry.first == spec.shape)
-            entry.second(p, spec, scatter);
+        if (entry.first == picture.shape)
+            entry.second(p, picture, scatter);
     }
-    if (spec.radioactive)
+    if (picture.radioactive)
         radioactiveSign(p, QPointF(24, 24), 14);
-    caption(p, spec);
+    caption(p, picture);
     return image;
 }

@@ -16,6 +16,6 @@ const QStringList &pictureLustres();
 // The font families the captions need.
 QStringList picturePainterFonts();
 
-// Draws the substance as it looks, with its name and formula beside it. The same spec
+// Draws the substance as it looks, with its name and formula beside it. The same picture
 // always gives the same image.
-QImage paintPicture(const PictureSpec &spec);
+QImage paintPicture(const PictureSpec &picture);

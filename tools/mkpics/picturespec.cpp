@@ -23,43 +23,43 @@ QString text(const SourceRecord &record, const QString &column)
     return value ? *value : QString();
 }
 
-// Checks one record and fills `spec`; returns the reason when the record is unsound.
-QString readSpec(const SourceRecord &record, PictureSpec &spec)
+// Checks one record and fills `picture`; returns the reason when the record is unsound.
+QString readSpec(const SourceRecord &record, PictureSpec &picture)
 {
     for (const auto &field : record.fields) {
         if (!kColumns.contains(field.first))
             return QString("unknown column '%1'").arg(field.first);
     }
-    spec.file = text(record, "picture_file");
-    if (!kFileName.match(spec.file).hasMatch())
-        return QString("picture_file '%1' is not a plain .png or .jpg file name").arg(spec.file);
-    spec.folder = record.value("folder") ? text(record, "folder") : QString("danzhi");
-    if (!kFolderName.match(spec.folder).hasMatch())
-        return QString("folder '%1' is not a plain lower-case name").arg(spec.folder);
-    spec.name = text(record, "name");
-    if (spec.name.isEmpty())
+    picture.file = text(record, "picture_file");
+    if (!kFileName.match(picture.file).hasMatch())
+        return QString("picture_file '%1' is not a plain .png or .jpg file name").arg(picture.file);
+    picture.folder = record.value("folder") ? text(record, "folder") : QString("danzhi");
+    if (!kFolderName.match(picture.folder).hasMatch())
+        return QString("folder '%1' is not a plain lower-case name").arg(picture.folder);
+    picture.name = text(record, "name");
+    if (picture.name.isEmpty())
         return "no name";
-    spec.formula = text(record, "formula");
-    spec.shape = text(record, "shape");
-    if (!pictureShapes().contains(spec.shape))
-        return QString("unknown shape '%1'").arg(spec.shape);
-    spec.lustre = text(record, "lustre");
-    if (!pictureLustres().contains(spec.lustre))
-        return QString("unknown lustre '%1'").arg(spec.lustre);
+    picture.formula = text(record, "formula");
+    picture.shape = text(record, "shape");
+    if (!pictureShapes().contains(picture.shape))
+        return QString("unknown shape '%1'").arg(picture.shape);
+    picture.lustre = text(record, "lustre");
+    if (!pictureLustres().contains(picture.lustre))
+        return QString("unknown lustre '%1'").arg(picture.lustre);
     const QString colour = text(record, "colour");
     if (!kColour.match(colour).hasMatch())
         return QString("colour '%1' is not #rrggbb").arg(colour);
-    spec.colour = QColor(colour);
+    picture.colour = QColor(colour);
     if (record.value("colour2")) {
         const QString colour2 = text(record, "colour2");
         if (!kColour.match(colour2).hasMatch())
             return QString("colour2 '%1' is not #rrggbb").arg(colour2);
-        spec.colour2 = QColor(colour2);
+        picture.colour2 = QColor(colour2);
     }
     const QString mark = text(record, "mark");
     if (!mark.isEmpty() && mark != "radioactive")
         return QString("unknown mark '%1'").arg(mark);
-    spec.radioactive = !mark.isEmpty();
+    picture.radioactive = !mark.isEmpty();
     return {};
 }
 
@@ -75,9 +75,9 @@ PictureList readPictureList(const QString &path)
     }
     QSet<QString> seen;
     for (const SourceRecord &record : file.records) {
-        PictureSpec spec;
-        QString reason = readSpec(record, spec);
-        const QString target = spec.folder + '/' + spec.file;
+        PictureSpec picture;
+        QString reason = readSpec(record, picture);
+        const QString target = picture.folder + '/' + picture.file;
         if (reason.isEmpty() && seen.contains(target))
             reason = QString("%1 is described twice").arg(target);
         if (!reason.isEmpty()) {
@@ -86,7 +86,7 @@ PictureList readPictureList(const QString &path)
             return list;
         }
         seen.insert(target);
-        list.pictures.append(spec);
+        list.pictures.append(picture);
     }
     return list;
 }
