@@ -14,6 +14,7 @@
 #include "shell/application.h"
 #include "shell/mediapath.h"
 #include "support/fixture.h"
+#include "support/webview.h"
 
 // The two experiment windows: the Flash player and the lab browser.
 class tst_players : public QObject
@@ -32,24 +33,6 @@ private slots:
 };
 
 namespace {
-
-QVariant evaluate(QWebEngineView *view, const QString &script)
-{
-    QVariant result;
-    bool done = false;
-    view->page()->runJavaScript(script, [&](const QVariant &v) {
-        result = v;
-        done = true;
-    });
-    if (!QTest::qWaitFor([&] { return done; }, 10000))
-        qWarning("script did not answer: %s", qPrintable(script));
-    return result;
-}
-
-QJsonObject playerState(QWebEngineView *view)
-{
-    return QJsonDocument::fromJson(evaluate(view, "playerState()").toString().toUtf8()).object();
-}
 
 void writeFile(const QString &path, const QByteArray &content)
 {
@@ -108,24 +91,24 @@ void tst_players::playerStartsAndStops()
         auto *stop = player.findChild<QPushButton *>("Command2");
         auto *view = player.findChild<QWebEngineView *>("Sf1");
         QVERIFY(start->isEnabled() && !stop->isEnabled());
-        QTRY_VERIFY_WITH_TIMEOUT(evaluate(view, "typeof playerState").toString() == "function", 15000);
-        QVERIFY(playerState(view)["metadata"].isNull()); // nothing loaded before the start
+        QTRY_VERIFY_WITH_TIMEOUT(WebView::evaluate(view, "typeof playerState").toString() == "function", 15000);
+        QVERIFY(WebView::playerState(view)["metadata"].isNull()); // nothing loaded before the start
 
         for (int run = 0; run < 2; ++run) {
             QTest::mouseClick(start, Qt::LeftButton);
             QVERIFY(!start->isEnabled() && stop->isEnabled());
-            QTRY_VERIFY_WITH_TIMEOUT(playerState(view)["playing"].toBool(), 20000);
-            QTRY_VERIFY_WITH_TIMEOUT(playerState(view)["metadata"].isObject(), 10000);
-            const QJsonObject metadata = playerState(view)["metadata"].toObject();
+            QTRY_VERIFY_WITH_TIMEOUT(WebView::playerState(view)["playing"].toBool(), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(WebView::playerState(view)["metadata"].isObject(), 10000);
+            const QJsonObject metadata = WebView::playerState(view)["metadata"].toObject();
             QCOMPARE(metadata["width"].toDouble(), 200.0);
             QCOMPARE(metadata["backgroundColor"].toString().toLower(), QString("#108030"));
             // "开始实验" is a click outside the page: the movie's sound may play nevertheless.
-            QCOMPARE(evaluate(view, "new AudioContext().state").toString(), QString("running"));
+            QCOMPARE(WebView::evaluate(view, "new AudioContext().state").toString(), QString("running"));
             Fixture::snap(&player, "FrmPlayer");
 
             QTest::mouseClick(stop, Qt::LeftButton);
             QVERIFY(start->isEnabled() && !stop->isEnabled());
-            QTRY_VERIFY_WITH_TIMEOUT(!playerState(view)["playing"].toBool(), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(!WebView::playerState(view)["playing"].toBool(), 10000);
         }
     }
 }
@@ -138,7 +121,7 @@ void tst_players::playerReportsAMissingMovie()
     player.show();
     auto *view = player.findChild<QWebEngineView *>("Sf1");
     QTest::mouseClick(player.findChild<QPushButton *>("Command1"), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(playerState(view)["message"].toString(),
+    QTRY_COMPARE_WITH_TIMEOUT(WebView::playerState(view)["message"].toString(),
                               QString("找不到实验文件：missing.swf"), 10000);
     QCOMPARE(player.windowTitle(), QString("化学实验(FLASH演示)    丢失"));
 }
@@ -152,8 +135,8 @@ void tst_players::browserShowsTheLabPage()
     QCOMPARE(browser.windowTitle(), QString("化学实验：   钠与水的反应"));
     QVERIFY(browser.windowState() & Qt::WindowMaximized);
     auto *view = browser.findChild<QWebEngineView *>("brwWebBrowser");
-    QTRY_COMPARE_WITH_TIMEOUT(evaluate(view, "document.title").toString(), QString("钠与水的反应"), 15000);
-    QCOMPARE(evaluate(view, "document.getElementById('t').textContent").toString(), QString("钠浮在水面上"));
+    QTRY_COMPARE_WITH_TIMEOUT(WebView::evaluate(view, "document.title").toString(), QString("钠与水的反应"), 15000);
+    QCOMPARE(WebView::evaluate(view, "document.getElementById('t').textContent").toString(), QString("钠浮在水面上"));
 
     browser.resize(900, 700);
     QCOMPARE(view->geometry(), QRect(0, 0, 900 - 7, 700 - 45 - 7));
@@ -162,7 +145,7 @@ void tst_players::browserShowsTheLabPage()
     frmBrowser missing;
     missing.show();
     auto *missingView = missing.findChild<QWebEngineView *>("brwWebBrowser");
-    QTRY_VERIFY_WITH_TIMEOUT(evaluate(missingView, "document.body ? document.body.textContent : ''")
+    QTRY_VERIFY_WITH_TIMEOUT(WebView::evaluate(missingView, "document.body ? document.body.textContent : ''")
                                  .toString()
                                  .contains("找不到实验文件：gone.html"),
                              10000);
@@ -176,14 +159,14 @@ void tst_players::browserStaysInTheLabsFolder()
     frmBrowser browser;
     browser.show();
     auto *view = browser.findChild<QWebEngineView *>("brwWebBrowser");
-    QTRY_COMPARE_WITH_TIMEOUT(evaluate(view, "document.title").toString(), QString("钠与水的反应"), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(WebView::evaluate(view, "document.title").toString(), QString("钠与水的反应"), 15000);
     for (const char *away : {"document.getElementById('out').click()", "location.href = 'http://127.0.0.1:9/'",
                              "location.href = 'data:text/html,<title>d</title>'",
                              "window.open('../outside.html', '_top')"}) {
-        evaluate(view, QString("%1; 1").arg(away));
+        WebView::evaluate(view, QString("%1; 1").arg(away));
         QTest::qWait(500);
         QVERIFY2(view->url().toLocalFile().endsWith("/labs/page.html"), away);
-        QCOMPARE(evaluate(view, "document.title").toString(), QString("钠与水的反应"));
+        QCOMPARE(WebView::evaluate(view, "document.title").toString(), QString("钠与水的反应"));
     }
 }
 
@@ -228,8 +211,8 @@ void tst_players::labPagesReachNoNetwork()
     frmBrowser browser;
     browser.show();
     auto *view = browser.findChild<QWebEngineView *>("brwWebBrowser");
-    QTRY_COMPARE_WITH_TIMEOUT(evaluate(view, "document.title").toString(), QString("out"), 15000);
-    QVERIFY(evaluate(view, "window.tried").toBool()); // every way was tried
+    QTRY_COMPARE_WITH_TIMEOUT(WebView::evaluate(view, "document.title").toString(), QString("out"), 15000);
+    QVERIFY(WebView::evaluate(view, "window.tried").toBool()); // every way was tried
     QTest::qWait(3000);
     QCOMPARE(connections, 0);
     QVERIFY2(!stun.hasPendingDatagrams(), "a STUN request left the page");

@@ -16,6 +16,7 @@
 #include "shell/Module1.h"
 #include "shell/application.h"
 #include "support/fixture.h"
+#include "support/webview.h"
 
 // The Flash movies that the experiments list, as shipped in the program folder's
 // flash/: well-formed files that the player window really plays, drawn the same by
@@ -123,24 +124,6 @@ QStringList listedMovies()
     return movies;
 }
 
-QVariant evaluate(QWebEngineView *view, const QString &script)
-{
-    QVariant result;
-    bool done = false;
-    view->page()->runJavaScript(script, [&](const QVariant &v) {
-        result = v;
-        done = true;
-    });
-    if (!QTest::qWaitFor([&] { return done; }, 10000))
-        qWarning("script did not answer: %s", qPrintable(script));
-    return result;
-}
-
-QJsonObject playerState(QWebEngineView *view)
-{
-    return QJsonDocument::fromJson(evaluate(view, "playerState()").toString().toUtf8()).object();
-}
-
 }
 
 void tst_shipped_movies::initTestCase()
@@ -185,12 +168,12 @@ void tst_shipped_movies::moviesPlayInThePlayer()
     FrmPlayer player;
     player.show();
     auto *view = player.findChild<QWebEngineView *>("Sf1");
-    QTRY_VERIFY_WITH_TIMEOUT(evaluate(view, "typeof playerState").toString() == "function", 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(WebView::evaluate(view, "typeof playerState").toString() == "function", 15000);
 
     QTest::mouseClick(player.findChild<QPushButton *>("Command1"), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(playerState(view)["playing"].toBool(), 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(playerState(view)["metadata"].isObject(), 10000);
-    const QJsonObject metadata = playerState(view)["metadata"].toObject();
+    QTRY_VERIFY_WITH_TIMEOUT(WebView::playerState(view)["playing"].toBool(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(WebView::playerState(view)["metadata"].isObject(), 10000);
+    const QJsonObject metadata = WebView::playerState(view)["metadata"].toObject();
     QCOMPARE(metadata["numFrames"].toInt(), h.frames);
     QCOMPARE(metadata["width"].toDouble(), 550.0);
     QCOMPARE(metadata["height"].toDouble(), 400.0);
@@ -206,7 +189,7 @@ void tst_shipped_movies::moviesPlayInThePlayer()
         shots << view->grab().toImage();
     }
     QVERIFY(shots[0] != shots[1] && shots[1] != shots[2]);
-    QVERIFY(playerState(view)["message"].toString().isEmpty());
+    QVERIFY(WebView::playerState(view)["message"].toString().isEmpty());
 }
 
 void tst_shipped_movies::moviesAreDrawnTheSameEachTime()

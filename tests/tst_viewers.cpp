@@ -77,6 +77,15 @@ QString programFolder()
     return Module1::program_folder();
 }
 
+// A viewer loaded for `element`, as element selection leaves it, and shown.
+template <class Viewer> Viewer *showViewer(int element)
+{
+    Module1::current_atomic_number = qint16(element);
+    auto *window = new Viewer;
+    window->show();
+    return window;
+}
+
 void writePicture(const QString &relative, const QColor &colour, const char *format)
 {
     const QString path = programFolder() + relative;
@@ -248,9 +257,7 @@ void tst_viewers::substanceListAndCaption()
     QHash<QString, QString> tables = Fixture::standard();
     tables["danzhi"] += substances;
     open(tables);
-    Module1::current_atomic_number = qint16(element);
-    auto *window = new frmDanZhi;
-    window->show();
+    auto *window = showViewer<frmDanZhi>(element);
     QVERIFY(QTest::qWaitForWindowExposed(window));
 
     QCOMPARE(window->windowTitle(), caption);
@@ -274,9 +281,7 @@ void tst_viewers::substanceColumnsGoToTheirBoxes()
     QHash<QString, QString> tables = Fixture::standard();
     tables["danzhi"] += ironSubstances;
     open(tables);
-    Module1::current_atomic_number = 26;
-    auto *window = new frmDanZhi;
-    window->show();
+    auto *window = showViewer<frmDanZhi>(26);
     QVERIFY(QTest::qWaitForWindowExposed(window));
 
     pick(window, "lstDanZhi", 0);
@@ -294,9 +299,7 @@ void tst_viewers::secondPickLeavesNothingBehind()
     tables["danzhi"] += ironSubstances;
     tables["danzhi"] += "\natomic_number: 26\nelement_name: 铁水\nboiling_point: 2750\n";
     open(tables);
-    Module1::current_atomic_number = 26;
-    auto *window = new frmDanZhi;
-    window->show();
+    auto *window = showViewer<frmDanZhi>(26);
     QVERIFY(QTest::qWaitForWindowExposed(window));
 
     pick(window, "lstDanZhi", 0);
@@ -345,9 +348,7 @@ void tst_viewers::pictures()
     if (!pictureFile.isNull())
         tables["danzhi"] += "picture_file: " + pictureFile + "\n";
     open(tables);
-    Module1::current_atomic_number = 16;
-    auto *window = new frmDanZhi;
-    window->show();
+    auto *window = showViewer<frmDanZhi>(16);
     QVERIFY(QTest::qWaitForWindowExposed(window));
 
     pick(window, "lstDanZhi", 0);
@@ -363,9 +364,7 @@ void tst_viewers::missingDefaultPictureLeavesTheBoxEmpty()
                         "atomic_number: 16\nelement_name: 单斜硫\npicture_file: s.png\n";
     open(tables);
     QVERIFY(QFile::remove(programFolder() + "pic/def/default.jpg"));
-    Module1::current_atomic_number = 16;
-    auto *window = new frmDanZhi;
-    window->show();
+    auto *window = showViewer<frmDanZhi>(16);
     QVERIFY(QTest::qWaitForWindowExposed(window));
 
     pick(window, "lstDanZhi", 2);
@@ -403,9 +402,7 @@ void tst_viewers::compoundListAndCaption()
                           "element_class: 26\ncompound_name: 硫酸亚铁\n\n"
                           "element_class: 110\ncompound_name: 某化合物\n";
     open(tables);
-    Module1::current_atomic_number = qint16(element);
-    auto *window = new frmCompound;
-    window->show();
+    auto *window = showViewer<frmCompound>(element);
     QVERIFY(QTest::qWaitForWindowExposed(window));
 
     QCOMPARE(window->windowTitle(), caption);
@@ -438,9 +435,7 @@ compound_name: 氯化铁
 chemical_formula: FeCl3
 )";
     open(tables);
-    Module1::current_atomic_number = 26;
-    auto *window = new frmCompound;
-    window->show();
+    auto *window = showViewer<frmCompound>(26);
     QVERIFY(QTest::qWaitForWindowExposed(window));
 
     pick(window, "List1", 0);
@@ -463,9 +458,7 @@ void tst_viewers::compoundPicksShowTheFirstRowAndReplaceTheCaption()
                           "element_class: 26\ncompound_name: 氯化铁\nchemical_formula: FeCl3\n\n"
                           "element_class: 26\ncompound_name: 氧化铁\nchemical_formula: FeO\n";
     open(tables);
-    Module1::current_atomic_number = 26;
-    auto *window = new frmCompound;
-    window->show();
+    auto *window = showViewer<frmCompound>(26);
     QVERIFY(QTest::qWaitForWindowExposed(window));
 
     QCOMPARE(entries(list(window, "List1")), QStringList({"氧化铁", "氯化铁"}));
