@@ -184,6 +184,7 @@ void tst_experiments::listShowsTheTitles()
         listed << combo->itemText(i);
     QCOMPARE(listed, titles);
     QCOMPARE(combo->currentIndex(), titles.isEmpty() ? -1 : 0);
+    QCOMPARE(combo->toolTip(), titles.value(0));
     if (element == 12) // the button finds nothing and opens nothing
         QCOMPARE(pressGotoLab(*window, QString()).window, QString());
     if (element == 11)

@@ -297,7 +297,7 @@ void tst_viewers::secondPickLeavesNothingBehind()
 {
     QHash<QString, QString> tables = Fixture::standard();
     tables["danzhi"] += ironSubstances;
-    tables["danzhi"] += "\natomic_number: 26\nelement_name: 铁水\nboiling_point: 2750\n";
+    tables["danzhi"] += "\natomic_number: 26\nelement_name: 铁水\nboiling_point: 2750℃（常压下，液态铁开始沸腾）\n";
     open(tables);
     auto *window = showViewer<frmDanZhi>(26);
     QVERIFY(QTest::qWaitForWindowExposed(window));
@@ -310,8 +310,10 @@ void tst_viewers::secondPickLeavesNothingBehind()
 
     // A Null melting point leaves the first row empty; the boiling point stays beside "沸点：".
     pick(window, "lstDanZhi", 2);
-    QCOMPARE(entries(list(window, "List2")), QStringList({"", "2750", "", "", "", ""}));
+    const QString boiling = "2750℃（常压下，液态铁开始沸腾）";
+    QCOMPARE(entries(list(window, "List2")), QStringList({"", boiling, "", "", "", ""}));
     QCOMPARE(list(window, "List1")->item(1)->text(), QString("沸点："));
+    QCOMPARE(list(window, "List2")->item(1)->toolTip(), boiling); // the narrow row shows its beginning
     QCOMPARE(list(window, "List2")->visualItemRect(list(window, "List2")->item(1)).height(),
              list(window, "List1")->visualItemRect(list(window, "List1")->item(1)).height());
 }

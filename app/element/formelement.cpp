@@ -182,6 +182,8 @@ void formelement::buildControls()
     m_Combo1->setObjectName("Combo1");
     m_Combo1->setGeometry(inFrame(360, 3000, 2535, 300));
     m_Combo1->hide();
+    // A long title is cut in the closed list: its tooltip carries it whole.
+    connect(m_Combo1, &QComboBox::currentTextChanged, m_Combo1, &QWidget::setToolTip);
     m_GotoLab = new QPushButton("走进实验室", this);
     m_GotoLab->setObjectName("GotoLab");
     m_GotoLab->setGeometry(twRect(960, 3600, 1575, 375));

@@ -79,6 +79,8 @@ void addRow(QListWidget *list, const QString &text)
 {
     auto *row = new QListWidgetItem(text, list);
     row->setSizeHint(QSize(0, tw(210)));
+    row->setToolTip(text); // a narrow row shows the beginning of a long value
+
 }
 
 void setTextColour(QWidget *widget, const QColor &colour)
