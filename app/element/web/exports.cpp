@@ -1,5 +1,7 @@
 // The entry points of the web module, which the program loads when the first experiment
 // window opens (element/webmodule.h).
+#include <utility>
+
 #include <QQuickWindow>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
@@ -12,12 +14,11 @@ namespace {
 // as the application starts. Loaded later, it is given that context before its first view.
 void startEngine()
 {
-    static const bool started = [] {
-        QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-        QtWebEngineQuick::initialize();
-        return true;
-    }();
-    Q_UNUSED(started);
+    static bool started = false;
+    if (std::exchange(started, true))
+        return;
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QtWebEngineQuick::initialize();
 }
 
 }
