@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -32,9 +33,15 @@ class tst_shipped_data : public QObject
     void elementColumnsAreFilledAndReadable();
     void elementsAgreeWithTheSources_data();
     void elementsAgreeWithTheSources();
+    void radiiAreTheOnesTextbooksPrint_data();
+    void radiiAreTheOnesTextbooksPrint();
 
     void compoundsBelongToAnElementUnderAUniqueName();
-    void formulaWeightsAddUpFromOurAtomicWeights();
+    void weightsAreTheStandardAtomicWeightsRounded();
+    void formulaWeightsAreTheRoundedSumOfStandardWeights_data();
+    void formulaWeightsAreTheRoundedSumOfStandardWeights();
+    void solubilityWordsFitTheirFigures_data();
+    void solubilityWordsFitTheirFigures();
     void compoundsMeltBelowTheirBoilingPoint();
 
     void experimentsOpenTheirOwnPage();
@@ -77,6 +84,7 @@ namespace LabColumn {
 enum { Title = 1, File = 2, Type = 3, ElementNumber = 4, Count = 5 };
 }
 constexpr int kSubstanceColumns = 16;
+constexpr int kSubstanceName = 3, kSubstanceColdWater = 10;
 namespace CompoundColumn {
 enum {
     ElementClass = 0,
@@ -112,6 +120,59 @@ const QStringList kGrid =
 
 // Mt, Ds, Rg and Cn: no compound of them has been characterised, so no valence.
 const QSet<int> kWithoutValence{109, 110, 111, 112};
+
+// The metals whose atomic radius is their metallic radius (12-coordination), as textbooks
+// print it; every other element has its single-bond covalent radius.
+const QSet<QString> kMetallicRadius{"Li", "Be", "Na", "Mg", "Al", "K",  "Ca", "Sc", "Ti", "V",  "Cr", "Mn",
+                                    "Fe", "Co", "Ni", "Cu", "Zn", "Ga", "Rb", "Sr", "Y",  "Zr", "Nb", "Mo",
+                                    "Tc", "Ru", "Rh", "Pd", "Ag", "Cd", "In", "Sn", "Cs", "Ba", "La", "Ce",
+                                    "Pr", "Nd", "Pm", "Sm", "Eu", "Gd", "Tb", "Dy", "Ho", "Er", "Tm", "Yb",
+                                    "Lu", "Hf", "Ta", "W",  "Re", "Os", "Ir", "Pt", "Au", "Hg", "Tl", "Pb"};
+
+// IUPAC 2021 standard atomic weights in full, the conventional value where IUPAC gives an
+// interval (H, Li, B, C, N, O, Mg, Si, S, Cl, Ar, Br, Tl, Pb); D for heavy water.
+const QList<QPair<QString, QString>> kStandardAtomicWeights{
+    {"H", "1.008"},      {"D", "2.01410178"},   {"He", "4.002602"},     {"Li", "6.94"},
+    {"Be", "9.0121831"}, {"B", "10.81"},        {"C", "12.011"},        {"N", "14.007"},
+    {"O", "15.999"},     {"F", "18.998403162"}, {"Ne", "20.1797"},      {"Na", "22.98976928"},
+    {"Mg", "24.305"},    {"Al", "26.9815384"},  {"Si", "28.085"},       {"P", "30.973761998"},
+    {"S", "32.06"},      {"Cl", "35.45"},       {"Ar", "39.95"},        {"K", "39.0983"},
+    {"Ca", "40.078"},    {"Sc", "44.955907"},   {"Ti", "47.867"},       {"V", "50.9415"},
+    {"Cr", "51.9961"},   {"Mn", "54.938043"},   {"Fe", "55.845"},       {"Co", "58.933194"},
+    {"Ni", "58.6934"},   {"Cu", "63.546"},      {"Zn", "65.38"},        {"Ga", "69.723"},
+    {"Ge", "72.630"},    {"As", "74.921595"},   {"Se", "78.971"},       {"Br", "79.904"},
+    {"Kr", "83.798"},    {"Rb", "85.4678"},     {"Sr", "87.62"},        {"Y", "88.905838"},
+    {"Zr", "91.222"},    {"Nb", "92.90637"},    {"Mo", "95.95"},        {"Ru", "101.07"},
+    {"Rh", "102.90549"}, {"Pd", "106.42"},      {"Ag", "107.8682"},     {"Cd", "112.414"},
+    {"In", "114.818"},   {"Sn", "118.710"},     {"Sb", "121.760"},      {"Te", "127.60"},
+    {"I", "126.90447"},  {"Xe", "131.293"},     {"Cs", "132.90545196"}, {"Ba", "137.327"},
+    {"La", "138.90547"}, {"Ce", "140.116"},     {"Pr", "140.90766"},    {"Nd", "144.242"},
+    {"Sm", "150.36"},    {"Eu", "151.964"},     {"Gd", "157.249"},      {"Tb", "158.925354"},
+    {"Dy", "162.500"},   {"Ho", "164.930329"},  {"Er", "167.259"},      {"Tm", "168.934219"},
+    {"Yb", "173.045"},   {"Lu", "174.96669"},   {"Hf", "178.486"},      {"Ta", "180.94788"},
+    {"W", "183.84"},     {"Re", "186.207"},     {"Os", "190.23"},       {"Ir", "192.217"},
+    {"Pt", "195.084"},   {"Au", "196.966570"},  {"Hg", "200.592"},      {"Tl", "204.38"},
+    {"Pb", "207.2"},     {"Bi", "208.98040"},   {"Th", "232.0377"},     {"Pa", "231.03588"},
+    {"U", "238.02891"}};
+
+// A weight in units of 10⁻⁹, so that sums and roundings are exact: "55.845" -> 55845000000.
+qint64 nanoUnits(const QString &decimal)
+{
+    const QStringList parts = decimal.split('.');
+    const QString fraction = parts.value(1).leftJustified(9, '0');
+    return parts[0].toLongLong() * 1'000'000'000 + fraction.toLongLong();
+}
+
+// Rounded half-up to `figures` significant figures, in units of 10⁻⁹.
+qint64 roundedToFigures(qint64 units, int figures)
+{
+    qint64 step = 1;
+    for (qint64 v = units; v >= 10; v /= 10)
+        step *= 10;
+    for (int i = 1; i < figures; ++i)
+        step /= 10;
+    return (units + step / 2) / step * step;
+}
 
 QList<QStringList> readRows(Recordset rs, int columns)
 {
@@ -348,24 +409,24 @@ int readCount(const QString &text, qsizetype &pos)
 
 // The formula weight of a formula as textbooks write it: CuSO₄·5H₂O, K₃[Fe(CN)₆],
 // 2PbCO₃·Pb(OH)₂, CH₃CH₂OH, CH₂=CH₂, HOOC—COOH. Nothing for a text it cannot read.
-std::optional<double> formulaWeight(QString formula, const QHash<QString, double> &weights)
+std::optional<qint64> formulaWeight(QString formula, const QHash<QString, qint64> &weights)
 {
     for (int digit = 0; digit < 10; ++digit)
         formula.replace(QChar(0x2080 + digit), QChar('0' + digit));
-    double total = 0;
+    qint64 total = 0;
     for (const QString &part : formula.split(u'·')) {
         qsizetype pos = 0;
         const int coefficient = readCount(part, pos);
-        QList<QPair<QChar, double>> groups{{QChar(), 0.0}}; // closing bracket, weight so far
+        QList<QPair<QChar, qint64>> groups{{QChar(), 0}}; // closing bracket, weight so far
         while (pos < part.size()) {
             const QChar c = part[pos];
             if (c == '(' || c == '[') {
-                groups.append({c == '(' ? QChar(')') : QChar(']'), 0.0});
+                groups.append({c == '(' ? QChar(')') : QChar(']'), 0});
                 ++pos;
             } else if (c == ')' || c == ']') {
                 if (groups.size() < 2 || groups.last().first != c)
                     return std::nullopt;
-                const double group = groups.takeLast().second;
+                const qint64 group = groups.takeLast().second;
                 ++pos;
                 groups.last().second += group * readCount(part, pos);
             } else if (c.isUpper() && c.unicode() < 0x80) {
@@ -406,6 +467,26 @@ bool marksAnotherChange(const QString &text)
             return true;
     }
     return false;
+}
+
+// The figure of a solubility text in g per 100 g (or mL) of water: the one at 20 ℃, else one
+// without a temperature, else one at 25 ℃; nothing when there is none of these.
+std::optional<double> solubilityFigure(const QString &text)
+{
+    static const QRegularExpression figure(
+        "(?:(\\d+)℃时)?(?:无水物 )?约? ?(?<![/\\d.])(\\d+(?:\\.\\d+)?)(?:×10([⁻⁰¹²³⁴⁵⁶⁷⁸⁹]+))? g");
+    std::optional<double> grams;
+    int rank = 0; // 3 at 20 ℃, 2 without a temperature, 1 at 25 ℃
+    for (const QRegularExpressionMatch &m : figure.globalMatch(text)) {
+        const QString at = m.captured(1);
+        const int r = at.isEmpty() ? 2 : at == "20" ? 3 : at == "25" ? 1 : 0;
+        if (r <= rank)
+            continue;
+        rank = r;
+        const int exponent = superscriptsToDigits(m.captured(3)).replace(u'⁻', u'-').toInt();
+        grams = m.captured(2).toDouble() * std::pow(10.0, exponent);
+    }
+    return grams;
 }
 
 QString readUtf8(const QString &path, bool *valid)
@@ -498,7 +579,8 @@ void tst_shipped_data::elementColumnsAreFilledAndReadable()
 {
     using namespace ElementColumn;
     static const QRegularExpression weight("^(\\d+\\.\\d+|\\[\\d{2,3}\\])$");
-    static const QRegularExpression valence("^(0|[+-][1-8](、[+-][1-8])*)$");
+    // noble gases "0", or "0" and the states of their compounds (Xe "0、+2、+4、+6")
+    static const QRegularExpression valence("^(0(、\\+[1-8])*|[+-][1-8](、[+-][1-8])*)$");
     static const QRegularExpression radius("^[1-9]\\d* pm$");
     static const QRegularExpression orbital("^([1-7][spdf][⁰¹²³⁴⁵⁶⁷⁸⁹]+)+$");
     for (const Row &row : m_elements) {
@@ -574,10 +656,17 @@ void tst_shipped_data::elementsAgreeWithTheSources()
                 return;
         }
 
-        // Our radii are Pyykkö's covalent radii as mendeleev carries them.
-        if (theirs.radius > 0)
-            QVERIFY2(row[ElementColumn::Radius] == QString("%1 pm").arg(qRound(theirs.radius)),
-                     qPrintable(theirs.symbol + ": " + row[ElementColumn::Radius]));
+        // Covalent radii are Pyykkö's as mendeleev carries them; a metallic radius
+        // (12-coordination) is never shorter than the single-bond covalent one.
+        if (theirs.radius > 0) {
+            const QString &radius = row[ElementColumn::Radius];
+            if (kMetallicRadius.contains(row[ElementColumn::Symbol]))
+                QVERIFY2(radius.chopped(3).toInt() >= qRound(theirs.radius) - 2,
+                         qPrintable(theirs.symbol + ": " + radius));
+            else
+                QVERIFY2(radius == QString("%1 pm").arg(qRound(theirs.radius)),
+                         qPrintable(theirs.symbol + ": " + radius));
+        }
     }
 
     // A listed fault that the source no longer has must leave the list.
@@ -611,31 +700,107 @@ void tst_shipped_data::compoundsBelongToAnElementUnderAUniqueName()
     }
 }
 
-void tst_shipped_data::formulaWeightsAddUpFromOurAtomicWeights()
+void tst_shipped_data::radiiAreTheOnesTextbooksPrint_data()
 {
-    using namespace CompoundColumn;
-    QHash<QString, double> weights{{"D", 2.014}}; // deuterium, for heavy water
-    for (const Row &element : m_elements) {
-        QString weight = element[ElementColumn::Weight];
-        weights.insert(element[ElementColumn::Symbol], weight.remove('[').remove(']').toDouble());
-    }
-    static const QRegularExpression printed("^\\d+\\.\\d\\d$");
-    int checked = 0;
-    for (const Row &row : m_compounds) {
-        const QString what = row[Name] + " " + row[Formula] + ": " + row[FormulaWeight];
-        // polymers (…)ₙ and general formulas have no formula weight
-        const bool indefinite = row[Formula].contains(u'ₙ') || row[Formula].contains("通式");
-        QVERIFY2(row[FormulaWeight].isNull() == indefinite, qPrintable(what));
-        if (indefinite)
+    QTest::addColumn<int>("element");
+    QTest::addColumn<QString>("radius");
+    // metals by their metallic radius, non-metals by their covalent one
+    QTest::newRow("Na") << 11 << "186 pm";
+    QTest::newRow("Mg") << 12 << "160 pm";
+    QTest::newRow("Al") << 13 << "143 pm";
+    QTest::newRow("K") << 19 << "227 pm";
+    QTest::newRow("Fe") << 26 << "126 pm";
+    QTest::newRow("Eu, as large as the lanthanide contraction leaves it") << 63 << "204 pm";
+    QTest::newRow("Si") << 14 << "116 pm";
+    QTest::newRow("Cl") << 17 << "99 pm";
+}
+
+void tst_shipped_data::radiiAreTheOnesTextbooksPrint()
+{
+    QFETCH(int, element);
+    QFETCH(QString, radius);
+    QCOMPARE(m_elements[element - 1][ElementColumn::Radius], radius);
+}
+
+void tst_shipped_data::weightsAreTheStandardAtomicWeightsRounded()
+{
+    for (const auto &[symbol, weight] : kStandardAtomicWeights) {
+        if (symbol == "D")
             continue;
-        QVERIFY2(printed.match(row[FormulaWeight]).hasMatch(), qPrintable(what));
-        const std::optional<double> computed = formulaWeight(row[Formula], weights);
-        QVERIFY2(computed, qPrintable(what + " (formula not readable)"));
-        QVERIFY2(std::abs(*computed - row[FormulaWeight].toDouble()) <= 0.01 + 1e-9,
-                 qPrintable(what + QString(", computed %1").arg(*computed, 0, 'f', 3)));
-        ++checked;
+        const auto row = std::find_if(m_elements.cbegin(), m_elements.cend(),
+                                      [&](const Row &r) { return r[ElementColumn::Symbol] == symbol; });
+        QVERIFY2(row != m_elements.cend(), qPrintable(symbol));
+        const QString &ours = (*row)[ElementColumn::Weight];
+        QVERIFY2(nanoUnits(ours) == roundedToFigures(nanoUnits(weight), significantFigures(ours)),
+                 qPrintable(QString("%1: ours %2, IUPAC %3").arg(symbol, ours, weight)));
     }
-    QVERIFY(checked > 0);
+}
+
+void tst_shipped_data::formulaWeightsAreTheRoundedSumOfStandardWeights_data()
+{
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<QString>("printed"); // Null for polymers and general formulas
+    for (const Row &row : m_compounds)
+        QTest::newRow(qPrintable(row[CompoundColumn::Name]))
+            << row[CompoundColumn::Formula] << row[CompoundColumn::FormulaWeight];
+}
+
+void tst_shipped_data::formulaWeightsAreTheRoundedSumOfStandardWeights()
+{
+    QFETCH(QString, formula);
+    QFETCH(QString, printed);
+    // polymers (…)ₙ and general formulas have no formula weight
+    const bool indefinite = formula.contains(u'ₙ') || formula.contains("通式");
+    QCOMPARE(printed.isNull(), indefinite);
+    if (indefinite)
+        return;
+    static const QRegularExpression twoDecimals("^\\d+\\.\\d\\d$");
+    QVERIFY2(twoDecimals.match(printed).hasMatch(), qPrintable(printed));
+
+    QHash<QString, qint64> weights;
+    for (const auto &[symbol, weight] : kStandardAtomicWeights)
+        weights.insert(symbol, nanoUnits(weight));
+    const std::optional<qint64> sum = formulaWeight(formula, weights);
+    QVERIFY2(sum, qPrintable(formula + " is not readable"));
+    constexpr qint64 hundredth = 10'000'000;
+    const qint64 rounded = (*sum + hundredth / 2) / hundredth;
+    QCOMPARE(printed, QString("%1.%2").arg(rounded / 100).arg(rounded % 100, 2, 10, QChar('0')));
+}
+
+void tst_shipped_data::solubilityWordsFitTheirFigures_data()
+{
+    QTest::addColumn<QString>("text");
+    const auto add = [](const QString &name, const QString &text) {
+        if (solubilityFigure(text))
+            QTest::newRow(qPrintable(name)) << text;
+    };
+    for (const Row &row : m_compounds)
+        add(row[CompoundColumn::Name], row[CompoundColumn::Solubility]);
+    for (const Row &row : m_substances)
+        add(row[kSubstanceName], row[kSubstanceColdWater]);
+}
+
+void tst_shipped_data::solubilityWordsFitTheirFigures()
+{
+    QFETCH(QString, text);
+    const double grams = *solubilityFigure(text);
+    // the word for (cold) water: "可溶于冷水", "易溶于水", or a column's own "微溶，…"
+    static const QRegularExpression word("(极易溶|易溶|可溶|微溶|极难溶|难溶|不溶)(?=于冷?水|，)");
+    const QString said = word.match(text).captured(1);
+    if (said.isEmpty())
+        return; // only a figure ("溶解度不大（约 9.3 g/100 g 水）")
+    struct Class
+    {
+        const char *word;
+        double from, below; // g per 100 g water at 20 ℃
+    };
+    static const Class classes[] = {{"易溶", 10, 1e9}, {"可溶", 1, 10}, {"微溶", 0.01, 1}, {"难溶", 0, 0.01}};
+    const QString plain = said == "极易溶" ? "易溶" : said == "极难溶" || said == "不溶" ? "难溶" : said;
+    for (const Class &c : classes) {
+        if (plain == c.word)
+            QVERIFY2(grams >= c.from && grams < c.below,
+                     qPrintable(QString("%1 g, %2").arg(grams).arg(text)));
+    }
 }
 
 void tst_shipped_data::compoundsMeltBelowTheirBoilingPoint()

@@ -167,7 +167,7 @@ void tst_shipped_substances::temperaturesAreReadableAndInOrder()
 
 void tst_shipped_substances::densitiesCarryTheirUnit()
 {
-    const QRegularExpression density("^\\d+(\\.\\d+)? g/(cm³|L)$");
+    const QRegularExpression density("^\\d+(\\.\\d+)? (g/cm³|g/L（标准状况）)$");
     for (const QStringList &row : m_rows) {
         if (row[Density].isNull())
             continue;
@@ -175,7 +175,7 @@ void tst_shipped_substances::densitiesCarryTheirUnit()
         QVERIFY2(m.hasMatch(), qPrintable(row[Name] + ": " + row[Density]));
         // gases at standard conditions in g/L, solids and liquids in g/cm³
         const bool gas = row[PhysicalState].contains("气体");
-        QVERIFY2((m.captured(2) == "L") == gas, qPrintable(row[Name] + ": " + row[Density]));
+        QVERIFY2((m.captured(2) == "g/L（标准状况）") == gas, qPrintable(row[Name] + ": " + row[Density]));
     }
 }
 

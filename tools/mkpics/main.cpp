@@ -7,8 +7,8 @@
 #include <QGuiApplication>
 #include <QImage>
 
+#include "picturedescription.h"
 #include "picturepainter.h"
-#include "picturespec.h"
 
 int main(int argc, char *argv[])
 {
@@ -34,7 +34,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     const QDir picDir(args[2]);
-    for (const PictureSpec &picture : list.pictures) {
+    for (const PictureDescription &picture : list.pictures) {
         if (!picDir.mkpath(picture.folder)) {
             std::fprintf(stderr, "mkpics: cannot create %s\n", qPrintable(picDir.filePath(picture.folder)));
             return 1;

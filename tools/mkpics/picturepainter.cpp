@@ -11,7 +11,7 @@
 #include <QRadialGradient>
 #include <QTransform>
 
-#include "picturespec.h"
+#include "picturedescription.h"
 
 namespace {
 
@@ -73,7 +73,7 @@ QColor shaded(const QColor &c, double light)
     return light >= 0 ? lighter(c, 0.45 * light) : darker(c, -0.45 * light);
 }
 
-bool colourless(const PictureSpec &s)
+bool colourless(const PictureDescription &s)
 {
     return s.colour == QColor(Qt::white);
 }
@@ -229,7 +229,7 @@ QList<QPointF> standOnGround(QList<QPointF> points, double ground = kGround - 1)
     return points;
 }
 
-void nuggetAt(QPainter &p, const PictureSpec &s, Scatter &r, QPointF centre, double rx, double ry)
+void nuggetAt(QPainter &p, const PictureDescription &s, Scatter &r, QPointF centre, double rx, double ry)
 {
     const QPainterPath body = smoothPath(standOnGround(outline(centre, rx, ry, 11, 0.16, r)));
     const QRectF box = body.boundingRect();
@@ -254,7 +254,7 @@ void nuggetAt(QPainter &p, const PictureSpec &s, Scatter &r, QPointF centre, dou
     p.restore();
 }
 
-void lumpAt(QPainter &p, const PictureSpec &s, Scatter &r, QPointF centre, double rx, double ry)
+void lumpAt(QPainter &p, const PictureDescription &s, Scatter &r, QPointF centre, double rx, double ry)
 {
     const QList<QPointF> pts = standOnGround(outline(centre, rx, ry, 9, 0.22, r));
     const QPointF mid = std::accumulate(pts.begin(), pts.end(), QPointF()) / pts.size();
@@ -307,7 +307,7 @@ void lumpAt(QPainter &p, const PictureSpec &s, Scatter &r, QPointF centre, doubl
 
 // --- shapes -------------------------------------------------------------------------
 
-void paintGas(QPainter &p, const PictureSpec &s, Scatter &r)
+void paintGas(QPainter &p, const PictureDescription &s, Scatter &r)
 {
     const QRectF body(60, 38, 72, kGround - 38);
     QPainterPath jar;
@@ -340,7 +340,7 @@ void paintGas(QPainter &p, const PictureSpec &s, Scatter &r)
     p.drawRoundedRect(QRectF(50, 32, 92, 6), 2, 2); // ground-glass cover plate
 }
 
-void paintLiquid(QPainter &p, const PictureSpec &s, Scatter &)
+void paintLiquid(QPainter &p, const PictureDescription &s, Scatter &)
 {
     const QPainterPath bottle = bottlePath();
     const double level = 100;
@@ -365,7 +365,7 @@ void paintLiquid(QPainter &p, const PictureSpec &s, Scatter &)
     stopper(p);
 }
 
-void paintPool(QPainter &p, const PictureSpec &s, Scatter &r)
+void paintPool(QPainter &p, const PictureDescription &s, Scatter &r)
 {
     const QRectF dish(26, kGround - 20, 140, 22);
     shadow(p, dish.adjusted(-4, 6, 4, 6));
@@ -389,7 +389,7 @@ void paintPool(QPainter &p, const PictureSpec &s, Scatter &r)
     drop(QPointF(r.range(120, 128), kGround - 17), 4, 2.5);
 }
 
-void paintIngot(QPainter &p, const PictureSpec &s, Scatter &)
+void paintIngot(QPainter &p, const PictureDescription &s, Scatter &)
 {
     const double b = kGround - 4;
     const QPolygonF front{{40, b}, {140, b}, {130, b - 34}, {50, b - 34}};
@@ -426,14 +426,14 @@ void paintIngot(QPainter &p, const PictureSpec &s, Scatter &)
     }
 }
 
-void paintNugget(QPainter &p, const PictureSpec &s, Scatter &r)
+void paintNugget(QPainter &p, const PictureDescription &s, Scatter &r)
 {
     shadow(p, QRectF(40, kGround - 10, 116, 18));
     nuggetAt(p, s, r, QPointF(kCentre, kGround - 30), 46, 30);
     nuggetAt(p, s, r, QPointF(150, kGround - 8), 11, 7);
 }
 
-void paintLump(QPainter &p, const PictureSpec &s, Scatter &r)
+void paintLump(QPainter &p, const PictureDescription &s, Scatter &r)
 {
     shadow(p, QRectF(36, kGround - 10, 128, 18));
     if (s.lustre == "waxy") { // soft solids have no sharp edges
@@ -446,7 +446,7 @@ void paintLump(QPainter &p, const PictureSpec &s, Scatter &r)
     lumpAt(p, s, r, QPointF(44, kGround - 6), 8, 6);
 }
 
-void paintGranules(QPainter &p, const PictureSpec &s, Scatter &r)
+void paintGranules(QPainter &p, const PictureDescription &s, Scatter &r)
 {
     shadow(p, QRectF(34, kGround - 10, 124, 18));
     const QList<QPointF> pile{{96, kGround - 50}, {74, kGround - 34},  {116, kGround - 34},
@@ -461,7 +461,7 @@ void paintGranules(QPainter &p, const PictureSpec &s, Scatter &r)
     }
 }
 
-void paintRibbon(QPainter &p, const PictureSpec &s, Scatter &)
+void paintRibbon(QPainter &p, const PictureDescription &s, Scatter &)
 {
     shadow(p, QRectF(30, kGround - 10, 132, 16));
     QLinearGradient band(0, 60, 0, kGround);
@@ -481,7 +481,7 @@ void paintRibbon(QPainter &p, const PictureSpec &s, Scatter &)
         p.drawArc(ring(i), -90 * 16, 180 * 16);
 }
 
-void paintPowder(QPainter &p, const PictureSpec &s, Scatter &r)
+void paintPowder(QPainter &p, const PictureDescription &s, Scatter &r)
 {
     const QRectF dish(26, kGround - 20, 140, 22);
     shadow(p, dish.adjusted(-4, 6, 4, 6));
@@ -505,7 +505,7 @@ void paintPowder(QPainter &p, const PictureSpec &s, Scatter &r)
 }
 
 // A double pyramid, the habit of sulfur crystals.
-void bipyramid(QPainter &p, const PictureSpec &s, QPointF c, double w, double h, double tilt)
+void bipyramid(QPainter &p, const PictureDescription &s, QPointF c, double w, double h, double tilt)
 {
     QTransform t;
     t.translate(c.x(), c.y());
@@ -529,7 +529,7 @@ void bipyramid(QPainter &p, const PictureSpec &s, QPointF c, double w, double h,
         QPolygonF{top * 0.8 + left * 0.2, top * 0.45 + left * 0.45 + ridge * 0.1, top * 0.55 + ridge * 0.45});
 }
 
-void paintCrystal(QPainter &p, const PictureSpec &s, Scatter &)
+void paintCrystal(QPainter &p, const PictureDescription &s, Scatter &)
 {
     shadow(p, QRectF(34, kGround - 10, 128, 18));
     bipyramid(p, s, QPointF(58, kGround - 22), 16, 24, 28);
@@ -537,7 +537,7 @@ void paintCrystal(QPainter &p, const PictureSpec &s, Scatter &)
     bipyramid(p, s, QPointF(kCentre + 2, kGround - 42), 28, 42, -8);
 }
 
-void paintNeedles(QPainter &p, const PictureSpec &s, Scatter &r)
+void paintNeedles(QPainter &p, const PictureDescription &s, Scatter &r)
 {
     shadow(p, QRectF(30, kGround - 10, 132, 18));
     const QPointF root(kCentre, kGround - 4);
@@ -562,7 +562,7 @@ void paintNeedles(QPainter &p, const PictureSpec &s, Scatter &r)
     speckle(p, crust, s.colour, r, 80);
 }
 
-void paintFlakes(QPainter &p, const PictureSpec &s, Scatter &r)
+void paintFlakes(QPainter &p, const PictureDescription &s, Scatter &r)
 {
     if (s.colour2.isValid()) { // vapour rising from the crystals
         p.setPen(Qt::NoPen);
@@ -597,7 +597,7 @@ void paintFlakes(QPainter &p, const PictureSpec &s, Scatter &r)
     }
 }
 
-void paintGem(QPainter &p, const PictureSpec &s, Scatter &)
+void paintGem(QPainter &p, const PictureDescription &s, Scatter &)
 {
     const double girdle = 84;
     const QPointF apex(kCentre, kGround - 4);
@@ -639,7 +639,7 @@ void paintGem(QPainter &p, const PictureSpec &s, Scatter &)
     sparkle(QPointF(100, 112), 5);
 }
 
-void paintSheet(QPainter &p, const PictureSpec &s, Scatter &)
+void paintSheet(QPainter &p, const PictureDescription &s, Scatter &)
 {
     const QPolygonF sheet{{30, kGround - 8}, {146, kGround - 8}, {166, 80}, {50, 80}};
     shadow(p, QRectF(30, kGround - 14, 136, 14));
@@ -684,7 +684,7 @@ void paintSheet(QPainter &p, const PictureSpec &s, Scatter &)
     p.drawPolygon(sheet);
 }
 
-void paintStrands(QPainter &p, const PictureSpec &s, Scatter &r)
+void paintStrands(QPainter &p, const PictureDescription &s, Scatter &r)
 {
     shadow(p, QRectF(30, kGround - 12, 132, 18));
     for (int i = 0; i < 5; ++i) {
@@ -704,7 +704,7 @@ void paintStrands(QPainter &p, const PictureSpec &s, Scatter &r)
 }
 
 // Pieces kept under kerosene or water in a wide jar.
-void paintOil(QPainter &p, const PictureSpec &s, Scatter &r)
+void paintOil(QPainter &p, const PictureDescription &s, Scatter &r)
 {
     const QRectF body(40, 50, 112, kGround - 50);
     QPainterPath jar;
@@ -746,7 +746,7 @@ void paintOil(QPainter &p, const PictureSpec &s, Scatter &r)
     p.drawRoundedRect(QRectF(36, 44, 120, 8), 3, 3); // the lid
 }
 
-void paintAmpoule(QPainter &p, const PictureSpec &s, Scatter &)
+void paintAmpoule(QPainter &p, const PictureDescription &s, Scatter &)
 {
     QPainterPath ampoule;
     ampoule.addRoundedRect(QRectF(78, 66, 36, kGround - 66), 12, 12);
@@ -778,7 +778,7 @@ void paintAmpoule(QPainter &p, const PictureSpec &s, Scatter &)
     glass(p, ampoule);
 }
 
-void paintHopper(QPainter &p, const PictureSpec &s, Scatter &)
+void paintHopper(QPainter &p, const PictureDescription &s, Scatter &)
 {
     // Stepped square frames in oblique view; thin oxide films colour each step.
     const QList<QColor> films{QColor(226, 186, 70), QColor(190, 70, 170),
@@ -824,7 +824,7 @@ void paintHopper(QPainter &p, const PictureSpec &s, Scatter &)
     p.drawPolygon(rhombus(centre + QPointF(0, 16), 6));
 }
 
-void paintUnknown(QPainter &p, const PictureSpec &s, Scatter &)
+void paintUnknown(QPainter &p, const PictureDescription &s, Scatter &)
 {
     shadow(p, QRectF(50, kGround - 7, 92, 14));
     glass(p, bottlePath());
@@ -837,7 +837,7 @@ void paintUnknown(QPainter &p, const PictureSpec &s, Scatter &)
     p.drawText(QRectF(60, 66, 72, 70), Qt::AlignCenter, "?");
 }
 
-using ShapePainter = void (*)(QPainter &, const PictureSpec &, Scatter &);
+using ShapePainter = void (*)(QPainter &, const PictureDescription &, Scatter &);
 const QList<QPair<QString, ShapePainter>> &shapePainters()
 {
     static const QList<QPair<QString, ShapePainter>> painters{
@@ -894,7 +894,7 @@ QList<FormulaRun> formulaRuns(const QString &formula)
     return runs;
 }
 
-void caption(QPainter &p, const PictureSpec &s)
+void caption(QPainter &p, const PictureDescription &s)
 {
     const bool hasFormula = !s.formula.isEmpty();
     QFont name(kSans);
@@ -954,7 +954,7 @@ QStringList picturePainterFonts()
     return {kSans, kSerif};
 }
 
-QImage paintPicture(const PictureSpec &picture)
+QImage paintPicture(const PictureDescription &picture)
 {
     QImage image(kPictureWidth, kPictureHeight, QImage::Format_RGB32);
     QPainter p(&image);

@@ -3,7 +3,7 @@
 #include <QImage>
 #include <QStringList>
 
-struct PictureSpec;
+struct PictureDescription;
 
 // Pictures are drawn at twice the size of the viewer's picture box, which stretches them.
 inline constexpr int kPictureWidth = 322;
@@ -18,4 +18,4 @@ QStringList picturePainterFonts();
 
 // Draws the substance as it looks, with its name and formula beside it. The same picture
 // always gives the same image.
-QImage paintPicture(const PictureSpec &picture);
+QImage paintPicture(const PictureDescription &picture);

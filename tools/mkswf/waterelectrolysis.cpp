@@ -206,7 +206,7 @@ QByteArray waterElectrolysisMovie()
          text(movie, "原子重新组合成氢分子和氧分子", 13, rgb(0x37506b))},
     };
     const int reaction = equation(movie, "2H_2O", "通电", "2H_2↑ + O_2↑", 18, rgb(0x1d3557));
-    const int ratio = text(movie, "氢气与氧气的体积比约为 2 : 1", 15, rgb(0xb23c17), Align::Centre, true);
+    const int ratio = text(movie, "氢气与氧气的体积比约为 2∶1", 15, rgb(0xb23c17), Align::Centre, true);
 
     const std::vector<Atom> model = atoms();
     constexpr double kCycle = 4.6;

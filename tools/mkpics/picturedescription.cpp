@@ -1,4 +1,4 @@
-#include "picturespec.h"
+#include "picturedescription.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -24,7 +24,7 @@ QString text(const SourceRecord &record, const QString &column)
 }
 
 // Checks one record and fills `picture`; returns the reason when the record is unsound.
-QString readSpec(const SourceRecord &record, PictureSpec &picture)
+QString readDescription(const SourceRecord &record, PictureDescription &picture)
 {
     for (const auto &field : record.fields) {
         if (!kColumns.contains(field.first))
@@ -75,8 +75,8 @@ PictureList readPictureList(const QString &path)
     }
     QSet<QString> seen;
     for (const SourceRecord &record : file.records) {
-        PictureSpec picture;
-        QString reason = readSpec(record, picture);
+        PictureDescription picture;
+        QString reason = readDescription(record, picture);
         const QString target = picture.folder + '/' + picture.file;
         if (reason.isEmpty() && seen.contains(target))
             reason = QString("%1 is described twice").arg(target);

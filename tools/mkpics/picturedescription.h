@@ -5,7 +5,7 @@
 #include <QString>
 
 // What one picture shows: a record of data/pictures.txt.
-struct PictureSpec
+struct PictureDescription
 {
     QString file;   // file name inside its folder; the suffix picks the format
     QString folder; // sub-folder of pic/
@@ -20,7 +20,7 @@ struct PictureSpec
 
 struct PictureList
 {
-    QList<PictureSpec> pictures;
+    QList<PictureDescription> pictures;
     QString error; // "file:line: reason", empty when every record is sound
 };
 
