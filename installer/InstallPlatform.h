@@ -26,6 +26,9 @@ public:
     virtual ~InstallPlatform() = default;
 
     virtual QString executablePath() const;
+    // What the system lacks to install the plug-in at all, said so that a teacher can act
+    // on it; empty when nothing is missing. Asked first, and it creates nothing.
+    virtual QString missingRequirement() { return {}; }
     // The Windows folder and the system folder as the system reports them.
     virtual QString windowsFolder() = 0;
     virtual QString systemFolder() = 0;

@@ -32,6 +32,35 @@ const QString categories[] = {
     QStringLiteral("{7DD95802-9882-11CF-9FA9-00AA006C42C4}"),
 };
 
+// Symbolic links, and on Windows junctions too.
+bool isLink(const QFileInfo &path)
+{
+    return path.isSymLink() || path.isJunction();
+}
+
+QString linkRefused(const QString &path)
+{
+    return QStringLiteral("%1 是一个符号链接，安装程序不经由链接读写文件，安装已停止。")
+        .arg(QDir::toNativeSeparators(path));
+}
+
+QString copyFailure(const QString &from, const QString &to)
+{
+    return QStringLiteral("无法把 %1 复制到 %2，请检查目标文件夹是否可写。")
+        .arg(QDir::toNativeSeparators(from), QDir::toNativeSeparators(to));
+}
+
+QString pluginFileProblem(const QString &path)
+{
+    const QFileInfo file(path);
+    if (isLink(file))
+        return linkRefused(path);
+    if (!file.isFile())
+        return QStringLiteral("找不到插件文件 %1，请检查安装程序旁的文件是否齐全。")
+            .arg(QDir::toNativeSeparators(path));
+    return {};
+}
+
 } // namespace
 
 TForm1::TForm1(InstallPlatform &platform, QWidget *parent)
@@ -69,18 +98,27 @@ void TForm1::BitBtn1Click()
 
 void TForm1::Button4Click()
 {
+    // Without what the platform needs nothing could be installed: say so and create nothing.
+    if (failed(m_platform.missingRequirement()))
+        return;
+
     const QString installerFolder = QFileInfo(m_platform.executablePath()).absolutePath();
 
     const QString windowsFolder = m_platform.windowsFolder();
     const QString resFolder = windowsFolder + QStringLiteral("/Tovrin/Vexmor/res");
-    m_platform.createFolder(windowsFolder + QStringLiteral("/Tovrin"));
-    m_platform.createFolder(windowsFolder + QStringLiteral("/Tovrin/Vexmor"));
-    m_platform.createFolder(resFolder);
-    copyListedFiles(installerFolder + QStringLiteral("/res"), resFolder);
-    m_platform.createFolder(resFolder + QStringLiteral("/white"));
-    copyListedFiles(installerFolder + QStringLiteral("/res/white"), resFolder + QStringLiteral("/white"));
+    if (failed(makeFolder(windowsFolder + QStringLiteral("/Tovrin"))) ||
+        failed(makeFolder(windowsFolder + QStringLiteral("/Tovrin/Vexmor"))) ||
+        failed(makeFolder(resFolder)) ||
+        failed(copyListedFiles(installerFolder + QStringLiteral("/res"), resFolder)) ||
+        failed(makeFolder(resFolder + QStringLiteral("/white"))) ||
+        failed(copyListedFiles(installerFolder + QStringLiteral("/res/white"),
+                               resFolder + QStringLiteral("/white"))))
+        return;
 
+    // Checked before the old control is removed, so that a missing new one leaves the old in place.
     const QString sourceControl = installerFolder + QLatin1Char('/') + controlFile;
+    if (failed(pluginFileProblem(sourceControl)))
+        return;
     std::unique_ptr<InstallRegistry> registry = m_platform.openRegistry();
     const QString targetControl = m_platform.systemFolder() + QLatin1Char('/') + controlFile;
 
@@ -90,7 +128,10 @@ void TForm1::Button4Click()
         showMessage(QStringLiteral("删除旧版本插件失败，请检查是否正在使用中"));
         return;
     }
-    m_platform.copyFile(sourceControl, targetControl);
+    if (!m_platform.copyFile(sourceControl, targetControl)) {
+        showMessage(copyFailure(sourceControl, targetControl));
+        return;
+    }
     m_platform.startRegsvr32(targetControl);
 
     if (!registry->createKey(categoriesKey))
@@ -134,15 +175,48 @@ QPushButton *TForm1::makeButton(const char *name, const QString &caption, const 
     return button;
 }
 
-// Lists the folder's ordinary files (no sub-folders, no links) and copies each, in list order.
-void TForm1::copyListedFiles(const QString &from, const QString &to)
+// Creates a folder of the plug-in's resources; one that is there already is passed over.
+// Returns what went wrong, empty when the folder is there to copy into.
+QString TForm1::makeFolder(const QString &path)
 {
+    if (m_platform.createFolder(path))
+        return {};
+    const QFileInfo folder(path);
+    if (isLink(folder))
+        return linkRefused(path);
+    if (folder.isDir())
+        return {};
+    return QStringLiteral("无法创建文件夹 %1，请检查是否有写入权限。").arg(QDir::toNativeSeparators(path));
+}
+
+// Lists the folder's ordinary files (no sub-folders, no links) and copies each, in list order.
+// Returns what went wrong, empty when every file was copied.
+QString TForm1::copyListedFiles(const QString &from, const QString &to)
+{
+    const QFileInfo folder(from);
+    if (isLink(folder))
+        return linkRefused(from);
+    if (!folder.isDir())
+        return QStringLiteral("找不到插件的文件夹 %1，请检查安装程序旁的文件是否齐全。")
+            .arg(QDir::toNativeSeparators(from));
     FileListBox1->clear();
     FileListBox1->addItems(QDir(from).entryList(QDir::Files | QDir::NoSymLinks, QDir::Name | QDir::IgnoreCase));
     for (int row = 0; row < FileListBox1->count(); ++row) {
         const QString name = FileListBox1->item(row)->text();
-        m_platform.copyFile(from + QLatin1Char('/') + name, to + QLatin1Char('/') + name);
+        const QString source = from + QLatin1Char('/') + name;
+        const QString target = to + QLatin1Char('/') + name;
+        if (!m_platform.copyFile(source, target))
+            return copyFailure(source, target);
     }
+    return {};
+}
+
+bool TForm1::failed(const QString &problem)
+{
+    if (problem.isEmpty())
+        return false;
+    showMessage(problem);
+    return true;
 }
 
 void TForm1::showMessage(const QString &text)

@@ -21,7 +21,11 @@ private:
 
     void runHandler(void (TForm1::*handler)());
     QPushButton *makeButton(const char *name, const QString &caption, const QRect &place);
-    void copyListedFiles(const QString &from, const QString &to);
+    // Steps of the install action; each returns what went wrong, empty when it succeeded.
+    QString makeFolder(const QString &path);
+    QString copyListedFiles(const QString &from, const QString &to);
+    // Shows a step's problem, if it has one; true when it has.
+    bool failed(const QString &problem);
     void showMessage(const QString &text);
 
     InstallPlatform &m_platform;

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 
 namespace {
@@ -79,6 +80,15 @@ QString WinePlatform::defaultPrefix()
 {
     const QString prefix = qEnvironmentVariable("WINEPREFIX");
     return QDir::cleanPath(prefix.isEmpty() ? QDir::homePath() + QStringLiteral("/.wine") : prefix);
+}
+
+QString WinePlatform::missingRequirement()
+{
+    if (!QStandardPaths::findExecutable(QStringLiteral("wine")).isEmpty())
+        return {};
+    return QStringLiteral("安装 Vexmor 网络插件需要 Wine（在 Linux 上运行 Windows 插件的程序），"
+                          "本机没有找到 wine。\n\n请先安装 Wine，例如在 Debian 或 Ubuntu 上运行：\n"
+                          "sudo apt install wine\n\n然后再点“安装 Vexmor 网络插件”。");
 }
 
 QString WinePlatform::windowsFolder()

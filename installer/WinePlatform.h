@@ -4,7 +4,7 @@
 
 // The installer's system on Linux: an ActiveX control only lives in a Wine prefix, so
 // the Windows folder, the system folder, Regsvr32 and the registry are those of the prefix.
-// Without `wine` on the PATH, Regsvr32 silently does not start and every registry call fails.
+// Without `wine` on the PATH nothing can be installed: missingRequirement() says so.
 class WinePlatform : public InstallPlatform
 {
 public:
@@ -13,6 +13,7 @@ public:
     // $WINEPREFIX when set, else ~/.wine, as wine itself chooses.
     static QString defaultPrefix();
 
+    QString missingRequirement() override;
     QString windowsFolder() override;
     QString systemFolder() override;
 

@@ -2,6 +2,7 @@
 #include <QFont>
 
 #include "TForm1.h"
+#include "firstwindow.h"
 #ifdef Q_OS_WIN
 #include "Win32Platform.h"
 #else
@@ -18,6 +19,6 @@ int main(int argc, char *argv[])
     WinePlatform platform(WinePlatform::defaultPrefix());
 #endif
     TForm1 Form1(platform);
-    Form1.show();
+    showFirstWindow(Form1);
     return application.exec();
 }

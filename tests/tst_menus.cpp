@@ -59,11 +59,11 @@ void type(mainform &main, const QList<Key> &keys)
     }
 }
 
-// The test's stand-in for ocx/install: it notes how many arguments it got, then stays
-// running until the test lets it go, and notes that it ended.
+// The test's stand-in for ocx/install: it notes how many arguments it got and the window
+// state it is asked for, then stays running until the test lets it go, and notes that it ended.
 const char installerScript[] = R"sh(#!/bin/sh
 cd "$(dirname "$0")" || exit 1
-printf '%s\n' "$#" "$@" > started.part && mv started.part started
+printf '%s\n' "$#" "$@" "$KELVORA_SHOW_WINDOW" > started.part && mv started.part started
 i=0
 while [ ! -e release ] && [ $i -lt 200 ]; do sleep 0.05; i=$((i + 1)); done
 touch finished
@@ -284,7 +284,7 @@ void tst_menus::installStartsTheInstallerAndReturns()
     QTRY_VERIFY(QFile::exists(ocx.filePath("started")));
     QFile started(ocx.filePath("started"));
     QVERIFY(started.open(QIODevice::ReadOnly));
-    QCOMPARE(started.readAll(), QByteArray("0\n")); // no arguments
+    QCOMPARE(started.readAll(), QByteArray("0\nminimised\n")); // no arguments, a minimised window
 
     QFile(ocx.filePath("release")).open(QIODevice::WriteOnly);
     QTRY_VERIFY(QFile::exists(ocx.filePath("finished")));

@@ -18,6 +18,12 @@ void startMinimised(const QString &program)
         args->startupInfo->dwFlags |= STARTF_USESHOWWINDOW;
         args->startupInfo->wShowWindow = SW_SHOWMINIMIZED;
     });
+#else
+    // No other system hands a window state to a new process: Kelvora's own programs take it
+    // from the environment (see installer/firstwindow.h).
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("KELVORA_SHOW_WINDOW", "minimised");
+    process.setProcessEnvironment(environment);
 #endif
     process.startDetached();
 }

@@ -19,6 +19,7 @@ public:
         bool registry = false;   // no rights on HKEY_LOCAL_MACHINE
     } faults;
 
+    const QString &root() const { return m_root; }
     const QStringList &log() const { return m_log; }
     void note(const QString &entry) { m_log << entry; }
     // Default values written so far, by key.

@@ -1,16 +1,25 @@
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
+#include <optional>
+
+#include <grp.h>
+#include <pwd.h>
+#include <unistd.h>
+
 #include "RecordingPlatform.h"
 #include "TForm1.h"
+#include "firstwindow.h"
 
 namespace {
 
@@ -89,7 +98,7 @@ QByteArray readFile(const QString &path)
 }
 
 // Answers each message box as it comes up and notes it in the platform's log: a plain box
-// as "message", the error report (a stop icon) as "report".
+// as "message", the error report (a stop icon) as "report"; paths relative to the root.
 class BoxAnswerer final : public QObject
 {
 public:
@@ -108,12 +117,55 @@ private:
         const QString kind = box->icon() == QMessageBox::NoIcon     ? QStringLiteral("message: ")
                              : box->icon() == QMessageBox::Critical ? QStringLiteral("report: ")
                                                                     : QStringLiteral("other box: ");
-        m_platform.note(kind + box->text());
+        m_platform.note(kind + box->text().replace(m_platform.root() + QLatin1Char('/'), QString()));
         box->button(QMessageBox::Ok)->click();
     }
 
     RecordingPlatform &m_platform;
     QTimer m_timer;
+};
+
+// Runs the rest of a test as the unprivileged user `nobody`, for whom read-only means
+// read-only (root writes anyway); `root` is handed over to it first. Back to root when done.
+// A test that is not root is unprivileged already.
+class Unprivileged final
+{
+    Q_DISABLE_COPY_MOVE(Unprivileged)
+
+  public:
+    explicit Unprivileged(const QString &root)
+    {
+        if (geteuid() != 0)
+            return;
+        const passwd *nobody = getpwnam("nobody");
+        if (!nobody) {
+            m_problem = QStringLiteral("there is no user nobody");
+            return;
+        }
+        QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        QStringList paths{root};
+        while (it.hasNext())
+            paths << it.next();
+        for (const QString &path : paths) {
+            if (lchown(QFile::encodeName(path).constData(), nobody->pw_uid, nobody->pw_gid) != 0)
+                m_problem = QStringLiteral("cannot hand %1 to nobody").arg(path);
+        }
+        if (m_problem.isEmpty() && (setegid(nobody->pw_gid) != 0 || seteuid(nobody->pw_uid) != 0))
+            m_problem = QStringLiteral("cannot switch to the user nobody");
+        m_switched = m_problem.isEmpty();
+    }
+    ~Unprivileged()
+    {
+        if (m_switched && (seteuid(0) != 0 || setegid(0) != 0))
+            qFatal("cannot switch back to root");
+    }
+    // Why the switch failed; empty when the test now runs unprivileged.
+    const QString &problem() const { return m_problem; }
+
+  private:
+    QString m_problem;
+    bool m_switched = false;
 };
 
 // Clicks "安装 Vexmor 网络插件" on a shown window and answers the boxes until the action ends.
@@ -132,15 +184,21 @@ class tst_TForm1 final : public QObject
 private slots:
     void initTestCase();
     void init();
+    void cleanup();
     void look();
     void installSteps_data();
     void installSteps();
     void reinstallOverwrites();
     void copiesOnlyRegularFiles();
+    void stopsWhereAStepFails_data();
+    void stopsWhereAStepFails();
+    void firstWindowShowsAsAsked_data();
+    void firstWindowShowsAsAsked();
     void quitEndsTheProgram();
 
 private:
     std::unique_ptr<QTemporaryDir> m_root;
+    QByteArray m_path;
     QString path(const QString &relative) const { return m_root->filePath(relative); }
     void layOutPlugin(const QStringList &resFiles, const QStringList &whiteFiles);
 };
@@ -150,10 +208,23 @@ void tst_TForm1::initTestCase()
     QFont::insertSubstitution(QStringLiteral("宋体"), QStringLiteral("Noto Serif CJK SC"));
 }
 
+// Each test has a `wine` on the PATH (never run: Regsvr32 and the registry are only noted),
+// inside its own folder, so that an unprivileged user reaches it too.
 void tst_TForm1::init()
 {
     m_root = std::make_unique<QTemporaryDir>();
     QVERIFY(m_root->isValid());
+    writeFile(path(QStringLiteral("bin/wine")), "#!/bin/sh\nexit 1\n");
+    QVERIFY(QFile::setPermissions(path(QStringLiteral("bin/wine")),
+                                  QFile::ReadOwner | QFile::ExeOwner | QFile::ExeOther));
+    m_path = qgetenv("PATH");
+    qputenv("PATH", path(QStringLiteral("bin")).toLocal8Bit() + ':' + m_path);
+}
+
+void tst_TForm1::cleanup()
+{
+    qputenv("PATH", m_path);
+    qunsetenv("KELVORA_SHOW_WINDOW");
 }
 
 // The plug-in's files beside the installer; each file holds its own name.
@@ -260,10 +331,11 @@ void tst_TForm1::installSteps_data()
         << resourceSteps(false, resFiles, {}) + QStringList{exists + result(false)} + controlSteps(true)
                + registrySteps(true)
         << QByteArray("new control");
+    // Nothing to install: the action stops at the first folder it cannot list.
     QTest::newRow("plug-in files absent")
         << QStringList() << false << QByteArray() << false << false << true
-        << resourceSteps(false, {}, {}) + QStringList{exists + result(false)} + controlSteps(false)
-               + registrySteps(true)
+        << resourceSteps(false, {}, {}).mid(0, 4)
+               + QStringList{QStringLiteral("message: 找不到插件的文件夹 ocx/res，请检查安装程序旁的文件是否齐全。")}
         << QByteArray();
     QTest::newRow("no registry rights")
         << white << true << QByteArray() << false << false << false
@@ -333,7 +405,8 @@ void tst_TForm1::reinstallOverwrites()
 }
 
 // Links, sub-folders and hidden files in the plug-in's folders are not copied, and a link
-// lying at a target is replaced rather than written through.
+// lying at a target is replaced rather than written through. A control that is a link is
+// not installed.
 void tst_TForm1::copiesOnlyRegularFiles()
 {
     layOutPlugin({QStringLiteral("a.bmp")}, {});
@@ -360,8 +433,191 @@ void tst_TForm1::copiesOnlyRegularFiles()
     QCOMPARE(readFile(path(QStringLiteral("outside/target"))), QByteArray("untouched"));
     const QString log = platform.log().join(QLatin1Char('\n'));
     QVERIFY(!log.contains(QStringLiteral("link.bmp")) && !log.contains(QStringLiteral("ocx/res/sub")));
-    QVERIFY(log.contains(QStringLiteral("copyFile ocx/AVexmorProj1.ocx > ") + control + result(false)));
+    QCOMPARE(platform.log().last(),
+             QStringLiteral(
+                 "message: ocx/AVexmorProj1.ocx 是一个符号链接，安装程序不经由链接读写文件，安装已停止。"));
+    QVERIFY(!log.contains(QStringLiteral("startRegsvr32")));
     QVERIFY(!QFileInfo::exists(path(control)));
+}
+
+namespace {
+
+// How a case spoils the installer's or the prefix's folders before the click.
+enum class Spoil {
+    ResLinked,         // ocx/res is a link to an outside folder
+    WhiteLinked,       // ocx/res/white is a link to an outside folder
+    ControlLinked,     // ocx/AVexmorProj1.ocx is a link to an outside file
+    ControlMissing,    // ocx/AVexmorProj1.ocx is missing
+    TovrinLinked,      // the Windows folder's Tovrin is a link to an outside folder
+    ResTargetLinked,   // Tovrin/Vexmor/res is a link to an outside folder
+    ResTargetReadOnly, // Tovrin/Vexmor/res is there, read-only
+    WindowsReadOnly,   // the Windows folder is read-only
+    SystemReadOnly,    // the system folder is read-only
+    NoWine,            // no wine on the PATH
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Spoil)
+
+void tst_TForm1::stopsWhereAStepFails_data()
+{
+    QTest::addColumn<Spoil>("spoil");
+    QTest::addColumn<bool>("unprivileged");
+    QTest::addColumn<QString>("message"); // how the one message of the case begins
+    QTest::addColumn<bool>("resourcesCopied");
+    QTest::addColumn<QByteArray>("controlAfter"); // the system folder's control; empty: none
+
+    const QString link = QStringLiteral(" 是一个符号链接，安装程序不经由链接读写文件，安装已停止。");
+    const QByteArray old("old control");
+    QTest::newRow("res a link") << Spoil::ResLinked << false << QStringLiteral("ocx/res") + link << false
+                                << old;
+    QTest::newRow("res/white a link")
+        << Spoil::WhiteLinked << false << QStringLiteral("ocx/res/white") + link << true << old;
+    QTest::newRow("control a link") << Spoil::ControlLinked << false
+                                    << QStringLiteral("ocx/AVexmorProj1.ocx") + link << true << old;
+    QTest::newRow("control missing")
+        << Spoil::ControlMissing << false
+        << QStringLiteral("找不到插件文件 ocx/AVexmorProj1.ocx，请检查安装程序旁的文件是否齐全。") << true
+        << old;
+    QTest::newRow("Tovrin a link") << Spoil::TovrinLinked << false
+                                   << windows + QStringLiteral("/Tovrin") + link << false << old;
+    QTest::newRow("target res a link") << Spoil::ResTargetLinked << false << res + link << false << old;
+    QTest::newRow("target res read-only")
+        << Spoil::ResTargetReadOnly << true
+        << QStringLiteral("无法把 ocx/res/a.bmp 复制到 %1/a.bmp，请检查目标文件夹是否可写。").arg(res)
+        << false << old;
+    QTest::newRow("Windows folder read-only")
+        << Spoil::WindowsReadOnly << true
+        << QStringLiteral("无法创建文件夹 %1/Tovrin，请检查是否有写入权限。").arg(windows) << false << old;
+    QTest::newRow("system folder read-only")
+        << Spoil::SystemReadOnly << true
+        << QStringLiteral("无法把 ocx/AVexmorProj1.ocx 复制到 %1，请检查目标文件夹是否可写。").arg(control)
+        << true << QByteArray();
+    QTest::newRow("no wine") << Spoil::NoWine << false << QStringLiteral("安装 Vexmor 网络插件需要 Wine")
+                             << false << QByteArray();
+}
+
+// A step that fails stops the action with a message that names what failed: Regsvr32 is not
+// started, the registry not written, the help page not opened, nothing outside is touched, and
+// an old control stays in place when there is no new one to put there.
+void tst_TForm1::stopsWhereAStepFails()
+{
+    QFETCH(Spoil, spoil);
+    QFETCH(bool, unprivileged);
+    QFETCH(QString, message);
+    QFETCH(bool, resourcesCopied);
+    QFETCH(QByteArray, controlAfter);
+
+    layOutPlugin({QStringLiteral("a.bmp")}, {QStringLiteral("w.bmp")});
+    writeFile(path(QStringLiteral("outside/secret")), "secret");
+    const auto linkOutside = [this](const QString &at) {
+        QDir().mkpath(QFileInfo(path(at)).absolutePath());
+        QVERIFY(QFile::link(path(QStringLiteral("outside")), path(at)));
+    };
+    const auto readOnly = [this](const QString &folder) {
+        QVERIFY(QDir().mkpath(path(folder)));
+        QVERIFY(QFile::setPermissions(path(folder), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther |
+                                                        QFile::ExeOther));
+    };
+    if (!controlAfter.isEmpty())
+        writeFile(path(control), controlAfter);
+    switch (spoil) {
+    case Spoil::ResLinked:
+        QVERIFY(QDir(path(QStringLiteral("ocx/res"))).removeRecursively());
+        linkOutside(QStringLiteral("ocx/res"));
+        break;
+    case Spoil::WhiteLinked:
+        QVERIFY(QDir(path(QStringLiteral("ocx/res/white"))).removeRecursively());
+        linkOutside(QStringLiteral("ocx/res/white"));
+        break;
+    case Spoil::ControlLinked:
+        QVERIFY(QFile::remove(path(QStringLiteral("ocx/AVexmorProj1.ocx"))));
+        QVERIFY(QFile::link(path(QStringLiteral("outside/secret")),
+                            path(QStringLiteral("ocx/AVexmorProj1.ocx"))));
+        break;
+    case Spoil::ControlMissing:
+        QVERIFY(QFile::remove(path(QStringLiteral("ocx/AVexmorProj1.ocx"))));
+        break;
+    case Spoil::TovrinLinked:
+        linkOutside(windows + QStringLiteral("/Tovrin"));
+        break;
+    case Spoil::ResTargetLinked:
+        linkOutside(res);
+        break;
+    case Spoil::ResTargetReadOnly:
+        readOnly(res);
+        break;
+    case Spoil::WindowsReadOnly:
+        readOnly(windows);
+        break;
+    case Spoil::SystemReadOnly:
+        readOnly(windows + QStringLiteral("/system32"));
+        break;
+    case Spoil::NoWine:
+        qputenv("PATH", path(QStringLiteral("bin")).toLocal8Bit());
+        QVERIFY(QFile::remove(path(QStringLiteral("bin/wine"))));
+        break;
+    }
+
+    RecordingPlatform platform(m_root->path());
+    TForm1 form(platform);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    {
+        std::optional<Unprivileged> user;
+        if (unprivileged) {
+            user.emplace(m_root->path());
+            if (!user->problem().isEmpty())
+                QSKIP(qPrintable(QStringLiteral("read-only folders need an unprivileged user: ") +
+                                 user->problem()));
+        }
+        install(form, platform);
+    }
+
+    QStringList messages =
+        platform.log().filter(QRegularExpression(QStringLiteral("^(message|report|other box): ")));
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages[0].startsWith(QStringLiteral("message: ") + message), qPrintable(messages[0]));
+    for (const char *later : {"startRegsvr32", "createKey", "openDocument"})
+        QVERIFY2(platform.log().filter(QLatin1String(later)).isEmpty(), later);
+    QCOMPARE(QDir(path(QStringLiteral("outside")))
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("secret")});
+    QCOMPARE(readFile(path(QStringLiteral("outside/secret"))), QByteArray("secret"));
+    QCOMPARE(readFile(path(res + QStringLiteral("/a.bmp"))),
+             resourcesCopied ? QByteArray("a.bmp") : QByteArray());
+    QCOMPARE(readFile(path(control)), controlAfter);
+    if (spoil == Spoil::NoWine) {
+        QVERIFY(messages[0].contains(QStringLiteral("sudo apt install wine")));
+        QCOMPARE(platform.log(), messages); // asked first: nothing else happened
+        QVERIFY(!QFileInfo::exists(path(QStringLiteral("prefix"))));
+    }
+}
+
+void tst_TForm1::firstWindowShowsAsAsked_data()
+{
+    QTest::addColumn<QByteArray>("asked");
+    QTest::addColumn<bool>("minimised");
+    QTest::newRow("started by Kelvora") << QByteArray("minimised") << true;
+    QTest::newRow("started on its own") << QByteArray() << false;
+    QTest::newRow("anything else") << QByteArray("maximised") << false;
+}
+
+// Kelvora asks for a minimised installer; started on its own it shows normal. The request is
+// taken once: programs the installer starts do not inherit it.
+void tst_TForm1::firstWindowShowsAsAsked()
+{
+    QFETCH(QByteArray, asked);
+    QFETCH(bool, minimised);
+    if (!asked.isNull())
+        qputenv("KELVORA_SHOW_WINDOW", asked);
+    RecordingPlatform platform(m_root->path());
+    TForm1 form(platform);
+    showFirstWindow(form);
+    QVERIFY(form.isVisible());
+    QCOMPARE(form.isMinimized(), minimised);
+    QVERIFY(!qEnvironmentVariableIsSet("KELVORA_SHOW_WINDOW"));
 }
 
 // "退出" closes the window, and with it the program's event loop ends.

@@ -235,11 +235,18 @@ void tst_WinePlatform::regsvr32Detached()
                                    QStringLiteral("Z:") + QDir::toNativeSeparators(control).replace('/', '\\')));
 }
 
-// Without wine Regsvr32 silently does not start, and every registry call fails.
+// Without wine the platform says plainly what is missing and how to get it, creating nothing;
+// Regsvr32 does not start, and every registry call fails.
 void tst_WinePlatform::withoutWine()
 {
-    qputenv("PATH", m_dir.filePath(QStringLiteral("empty")).toLocal8Bit());
     WinePlatform platform(m_dir.filePath(QStringLiteral("prefix")));
+    QCOMPARE(platform.missingRequirement(), QString()); // the stand-in is on the PATH
+    qputenv("PATH", m_dir.filePath(QStringLiteral("empty")).toLocal8Bit());
+    const QString missing = platform.missingRequirement();
+    QVERIFY(missing.contains(QStringLiteral("需要 Wine")));
+    QVERIFY(missing.contains(QStringLiteral("apt install wine")));
+    QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("prefix"))));
+
     platform.startRegsvr32(platform.systemFolder() + QStringLiteral("/AVexmorProj1.ocx"));
     const std::unique_ptr<InstallRegistry> registry = platform.openRegistry();
     QVERIFY(!registry->createKey(categoryKey));
