@@ -1,6 +1,6 @@
 # Kelvora on Debian 12, as root: `make run` or `make test` sets up all that is missing.
 BUILD ?= build
-PACKAGES = cmake ninja-build g++ qt6-base-dev qt6-webengine-dev libqt6sql6-sqlite \
+PACKAGES = cmake ninja-build g++ qt6-base-dev qt6-webengine-dev libqt6sql6-sqlite libsqlite3-dev \
            qt6-image-formats-plugins libgl-dev fonts-noto-cjk fonts-dejavu-core xvfb xauth bodr \
            openbox xdotool x11-utils
 

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -55,6 +56,8 @@ private slots:
     void renameChangesTheFirstRowOnly();
     void failedWriteKeepsTheForm_data();
     void failedWriteKeepsTheForm();
+    void anotherProgramsSaveIsKept_data() { editors(); }
+    void anotherProgramsSaveIsKept();
     void modifyOverAnEmptyTable_data() { editors(); }
     void modifyOverAnEmptyTable();
     void vanishedNameAndUnlistedElement_data() { editors(); }
@@ -674,6 +677,8 @@ void tst_backoffice::failedWriteKeepsTheForm_data()
     QTest::newRow("substance, modify, read-only") << "danzhi_mod" << true << "readonly";
     QTest::newRow("compound, add, read-only") << "compound_modify" << false << "readonly";
     QTest::newRow("compound, modify, locked") << "compound_modify" << true << "locked";
+    QTest::newRow("substance, modify, replaced") << "danzhi_mod" << true << "replaced";
+    QTest::newRow("compound, add, deleted") << "compound_modify" << false << "deleted";
 }
 
 void tst_backoffice::failedWriteKeepsTheForm()
@@ -686,13 +691,17 @@ void tst_backoffice::failedWriteKeepsTheForm()
     const QString path = Module1::program_folder() + "element.mdb";
     const QList<QVariantHash> before = rowsNamed(e, "原有的");
 
-    // Another Kelvora holds the file, or the file cannot be written.
+    // Another Kelvora holds the file, the file cannot be written, or another program
+    // took it away (and put another in its place).
+    const QString away = path + ".away";
     QSqlDatabase holder = QSqlDatabase::addDatabase("QSQLITE", "holder");
     holder.setDatabaseName(path);
     QVERIFY(holder.open());
+    const QHash<QString, DataError::Kind> gone{{"deleted", DataError::Kind::Deleted},
+                                               {"replaced", DataError::Kind::Replaced}};
     if (reason == "locked") {
         QVERIFY(QSqlQuery(holder).exec("BEGIN IMMEDIATE"));
-    } else {
+    } else if (!gone.contains(reason)) {
         Database::close(Module1::db_connection);
         Module1::db_connection = QSqlDatabase::addDatabase("QSQLITE", Module1::connectionName);
         Module1::db_connection.setDatabaseName(path);
@@ -709,13 +718,19 @@ void tst_backoffice::failedWriteKeepsTheForm()
     } else {
         fill(form, "新的", "氧", {{1, "new"}});
     }
+    if (gone.contains(reason)) {
+        QVERIFY(QFile::rename(path, away));
+        if (reason == "replaced")
+            QVERIFY(QFile::copy(away, path));
+    }
     const QStringList typed = form.texts(e);
     const QString element = form.combo(1)->currentText();
     const QList<Shown> shown =
         answering({QMessageBox::Yes, QMessageBox::Ok}, [&] { click(form.command(modify ? 3 : 1)); });
     QCOMPARE(shown.size(), 2);
     const QString outcome = modify ? "无法修改记录" : "无法添加记录";
-    QVERIFY2(shown[1].text.startsWith(outcome + "\n") && shown[1].text.contains(reason),
+    const QString said = gone.contains(reason) ? DataError::message(gone[reason]) : reason;
+    QVERIFY2(shown[1].text.startsWith(outcome + "\n") && shown[1].text.contains(said),
              qPrintable(shown[1].text));
     QCOMPARE(shown[1].buttons, QMessageBox::Ok);
     QCOMPARE(form.status(), outcome);
@@ -728,7 +743,10 @@ void tst_backoffice::failedWriteKeepsTheForm()
     holder.close();
     holder = QSqlDatabase();
     QSqlDatabase::removeDatabase("holder");
-    if (reason != "locked") {
+    if (gone.contains(reason)) {
+        QFile::remove(path);
+        QVERIFY(QFile::rename(away, path)); // the file it has open is back in its place
+    } else if (reason != "locked") {
         Database::close(Module1::db_connection);
         QCOMPARE(Database::open(Module1::db_connection, path, Module1::connectionName), QString());
     }
@@ -740,6 +758,48 @@ void tst_backoffice::failedWriteKeepsTheForm()
     QCOMPARE(form.status(), modify ? e.modified : e.added);
     QCOMPARE(rowsNamed(e, modify ? "原有的" : "新的").value(0).value("english_name"),
              modify ? "changed" : "new");
+}
+
+void tst_backoffice::anotherProgramsSaveIsKept()
+{
+    QFETCH(QString, editor);
+    const Editor &e = editorOf(editor);
+    QVERIFY(install(e, {record(e, "1", "氢气", {{"english_name", "Hydrogen"}, {"uses", "合成氨"}})}));
+    std::unique_ptr<QDialog> window(e.open(nullptr));
+    const Form form{window.get()};
+    window->show();
+    click(form.option(2));
+    QCOMPARE(form.text(0), "氢气");
+    type(form.box(12), "燃料电池；");
+    const QStringList typed = form.texts(e);
+
+    // Another Kelvora, which loaded the record too, saves first.
+    QSqlDatabase other;
+    QCOMPARE(Database::open(other, Module1::program_folder() + "element.mdb", "other"), QString());
+    QVERIFY(QSqlQuery(other).exec(QString("UPDATE %1 SET english_name = 'P1-EN' WHERE %2 = '氢气'")
+                                      .arg(e.table().name, e.nameColumn)));
+    Database::close(other);
+
+    const QList<Shown> shown =
+        answering({QMessageBox::Yes, QMessageBox::Ok}, [&] { click(form.command(3)); });
+    QCOMPARE(textsOf(shown),
+             QStringList({e.askModify, "无法修改记录\n此记录已被其他程序修改，请重新选择后再修改。"}));
+    QCOMPARE(form.status(), "无法修改记录");
+    QCOMPARE(form.texts(e), typed); // what was typed stays, to be typed again
+    QCOMPARE(rowsNamed(e, "氢气").value(0).value("english_name"), "P1-EN");
+    QCOMPARE(rowsNamed(e, "氢气").value(0).value("uses"), "合成氨");
+
+    // Picked again, it shows the other program's save, and keeps it when saved.
+    pick(form.combo(2), "氢气");
+    QCOMPARE(form.text(1), "P1-EN");
+    type(form.box(12), "燃料电池；");
+    const QString uses = form.text(12);
+    QVERIFY(uses.contains("燃料电池；") && uses.contains("合成氨"));
+    QCOMPARE(answering({QMessageBox::Yes}, [&] { click(form.command(3)); }).size(), 1);
+    QCOMPARE(form.status(), e.modified);
+    const QVariantHash stored = rowsNamed(e, "氢气").value(0);
+    QCOMPARE(stored.value("english_name"), "P1-EN");
+    QCOMPARE(stored.value("uses"), uses);
 }
 
 void tst_backoffice::modifyOverAnEmptyTable()

@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSqlQuery>
@@ -39,6 +40,8 @@ private:
     QString m_path;
     QSqlDatabase m_db;
 };
+
+Q_DECLARE_METATYPE(DataError::Kind)
 
 namespace {
 
@@ -282,23 +285,30 @@ void tst_database::failedWriteStoresNothing()
 
 void tst_database::openRefusesBadFiles_data()
 {
-    QTest::addColumn<QByteArray>("content"); // empty: no file at all; "-": a database changed by `change`
+    // content: empty for no file at all, "-" for a database changed by `change`, or a
+    // kind of file. The message says what is wrong in words; the engine's text may follow.
+    QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("change");
-    QTest::addColumn<QString>("reason");
-    QTest::newRow("missing") << QByteArray() << "" << "文件不存在";
-    QTest::newRow("text file") << QByteArray("这不是数据库\n").repeated(200) << "" << "not a database";
+    QTest::addColumn<DataError::Kind>("kind");
+    QTest::addColumn<QString>("detail");
+    QTest::newRow("missing") << QByteArray() << "" << DataError::Kind::Missing << "";
+    QTest::newRow("zero bytes") << QByteArray("empty") << "" << DataError::Kind::Empty << "";
+    QTest::newRow("a folder") << QByteArray("folder") << "" << DataError::Kind::Folder << "";
+    QTest::newRow("text file") << QByteArray("这不是数据库\n").repeated(200) << ""
+                               << DataError::Kind::NotADatabase << "file is not a database";
     QTest::newRow("no element table") << QByteArray("-") << "DROP TABLE element_table_list"
-                                      << "缺少数据表 element_table_list";
+                                      << DataError::Kind::Incomplete << "缺少数据表 element_table_list";
     QTest::newRow("a column missing") << QByteArray("-") << "ALTER TABLE compound DROP COLUMN remarks"
-                                      << "数据表 compound 的列与程序所需不符";
-    QTest::newRow("damaged") << QByteArray("damaged") << "" << "";
+                                      << DataError::Kind::Incomplete << "数据表 compound 的列与程序所需不符";
+    QTest::newRow("damaged") << QByteArray("damaged") << "" << DataError::Kind::Damaged << "";
 }
 
 void tst_database::openRefusesBadFiles()
 {
     QFETCH(QByteArray, content);
     QFETCH(QString, change);
-    QFETCH(QString, reason);
+    QFETCH(DataError::Kind, kind);
+    QFETCH(QString, detail);
     Database::close(m_db);
     const QString path = m_dir.filePath("bad.mdb");
     QFile::remove(path);
@@ -319,6 +329,11 @@ void tst_database::openRefusesBadFiles()
         QVERIFY(f.size() > 8192);
         f.seek(4096);
         f.write(QByteArray(4096, '\x5a'));
+    } else if (content == "folder") {
+        QVERIFY(QDir().mkpath(path));
+    } else if (content == "empty") {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
     } else if (!content.isEmpty()) {
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -329,12 +344,15 @@ void tst_database::openRefusesBadFiles()
     before.close();
 
     const QString error = Database::open(m_db, path, "test");
-    QVERIFY2(error.contains(path) && error.contains(reason), qPrintable(error));
+    const QString expected = QString("无法打开数据库文件“%1”。\n%2").arg(path, DataError::message(kind));
+    QVERIFY2(error.startsWith(expected) && error.contains(detail), qPrintable(error));
     QVERIFY(!m_db.isOpen());
     QCOMPARE(QFile::exists(path), !content.isEmpty()); // never created, never changed
     QFile after(path);
     if (after.open(QIODevice::ReadOnly))
         QCOMPARE(after.readAll(), bytes);
+    if (content == "folder")
+        QVERIFY(QDir(path).removeRecursively());
 }
 
 void tst_database::openGivesUpOnALockedFile()
@@ -349,7 +367,8 @@ void tst_database::openGivesUpOnALockedFile()
     QElapsedTimer clock;
     clock.start();
     const QString error = Database::open(m_db, m_path, "test");
-    QVERIFY2(error.contains("locked"), qPrintable(error));
+    QVERIFY2(error.contains(DataError::message(DataError::Kind::Busy)) && error.contains("locked"),
+             qPrintable(error));
     QVERIFY(clock.elapsed() >= Database::busyTimeoutMs / 2);
 
     QSqlQuery(holder).exec("ROLLBACK");

@@ -1,11 +1,14 @@
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTest>
 
 #include "data/database.h"
+#include "data/engine.h"
 #include "data/queries.h"
 #include "element/formelement.h"
 #include "shell/Module1.h"
@@ -38,6 +41,7 @@ private slots:
     void periodHoverKeepsTheRadioactiveFlag();
     void disabledCellsGetNoHover();
     void failingHoverQueryIsShown();
+    void lockedDatabase();
 
     void clickOpensTheElementWindow_data();
     void clickOpensTheElementWindow();
@@ -49,6 +53,7 @@ private slots:
 private:
     QPushButton *button(const QString &name) const;
     void hover(QWidget *widget);
+    static QString clickShowingMessage(QWidget *widget);
     static formelement *elementWindow();
 
     std::unique_ptr<mainform> m_main;
@@ -95,6 +100,20 @@ QPushButton *tst_periodictable::button(const QString &name) const
 void tst_periodictable::hover(QWidget *widget)
 {
     QTest::mouseMove(widget, widget->rect().center());
+}
+
+// Clicks `widget` and returns the text of the message box the click showed, if any.
+QString tst_periodictable::clickShowingMessage(QWidget *widget)
+{
+    QString shown;
+    const QPointer<QObject> watch = Fixture::whenModal([&](QWidget *modal) {
+        if (auto *box = qobject_cast<QMessageBox *>(modal))
+            shown = box->text();
+        modal->close();
+    });
+    QTest::mouseClick(widget, Qt::LeftButton);
+    delete watch.data(); // no message came
+    return shown;
 }
 
 formelement *tst_periodictable::elementWindow()
@@ -339,6 +358,46 @@ void tst_periodictable::failingHoverQueryIsShown()
     QVERIFY(iron->toolTip().startsWith(error));
 }
 
+void tst_periodictable::lockedDatabase()
+{
+    static int waits = 0;
+    waits = 0;
+    Engine::setWaitingNotice([] { ++waits; });
+    // Another program holds the database while it saves.
+    QSqlDatabase holder = QSqlDatabase::addDatabase("QSQLITE", "holder");
+    holder.setDatabaseName(Module1::database_path);
+    QVERIFY(holder.open());
+    QVERIFY(QSqlQuery(holder).exec("BEGIN EXCLUSIVE"));
+    QVERIFY(QSqlQuery(holder).exec("UPDATE danzhi SET uses = 'x'"));
+
+    // Hovers give up at once and say that the database is busy.
+    const QString busy = DataError::message(DataError::Kind::Busy);
+    QElapsedTimer clock;
+    clock.start();
+    for (int number : {1, 8, 26, 43, 53, 80, 92, 112}) {
+        QPushButton *cell = button(QString("Command1_%1").arg(number));
+        hover(cell);
+        QVERIFY2(m_main->panelText(3).startsWith(busy), qPrintable(m_main->panelText(3)));
+        QVERIFY(cell->toolTip().startsWith(busy));
+    }
+    QCOMPARE(waits, 0);
+    QVERIFY(clock.elapsed() < Database::busyTimeoutMs); // not one timeout for eight hovers
+
+    // A click waits for the database, then says why it opened nothing.
+    const QString shown = clickShowingMessage(button("Command1_26"));
+    QCOMPARE(waits, 1);
+    QVERIFY2(shown.startsWith(busy) && shown.contains("locked"), qPrintable(shown));
+    QVERIFY(!elementWindow());
+
+    QSqlQuery(holder).exec("ROLLBACK");
+    holder.close();
+    holder = QSqlDatabase();
+    QSqlDatabase::removeDatabase("holder");
+    configureApplication(*qApp); // the program's own notice again
+    hover(button("Command1_8"));
+    QCOMPARE(m_main->panelText(3), "相对原子质量(近似值):16.00");
+}
+
 void tst_periodictable::clickOpensTheElementWindow_data()
 {
     QTest::addColumn<int>("number");
@@ -390,13 +449,7 @@ void tst_periodictable::elementWithoutRowOpensNothing()
 void tst_periodictable::failingQueryIsShownAndOpensNothing()
 {
     Database::close(Module1::db_connection);
-    QString shown;
-    Fixture::whenModal([&](QWidget *modal) {
-        if (auto *box = qobject_cast<QMessageBox *>(modal))
-            shown = box->text();
-        modal->close();
-    });
-    QTest::mouseClick(button("Command1_26"), Qt::LeftButton);
+    const QString shown = clickShowingMessage(button("Command1_26"));
     QVERIFY(!shown.isEmpty());
     QCOMPARE(Module1::current_atomic_number, qint16(26));
     QVERIFY(!elementWindow());

@@ -210,6 +210,7 @@ void RecordEditor::keyPressEvent(QKeyEvent *event)
 
 void RecordEditor::addMode()
 {
+    m_loaded = {};
     emptyBoxes();
     m_command1->show();
     m_command3->hide();
@@ -221,6 +222,7 @@ void RecordEditor::addMode()
 
 void RecordEditor::modifyMode()
 {
+    m_loaded = {};
     clearForm();
     m_combo2->show();
     Recordset rows = m_def.names(Module1::db_connection);
@@ -251,7 +253,8 @@ void RecordEditor::loadPicked()
 {
     emptyBoxes();
     const QString name = m_combo2->currentText();
-    Recordset row = m_def.byName(Module1::db_connection, name, Recordset::Lock::ReadOnly);
+    m_loaded = m_def.byName(Module1::db_connection, name, Recordset::Lock::Optimistic);
+    const Recordset &row = m_loaded;
     if (row.recordCount() == 0) {
         // The name went since the list was filled (renamed here or elsewhere): the form
         // is left empty and unedited, with a word on why.
@@ -266,7 +269,6 @@ void RecordEditor::loadPicked()
         if (!row.isNull(m_columns[box]))
             setBoxText(box, row.value(m_columns[box]));
     }
-    row.close();
     if (!m_def.pickMarksEdited) {
         Module1::record_edited = false;
         setButtonsEnabled(false);
@@ -302,40 +304,36 @@ void RecordEditor::confirm(bool modify)
 }
 
 // Empty when the record was added, or refused as a duplicate; else the error's text.
+// The name is checked as the row is stored, so that two programs never both add it.
 QString RecordEditor::add()
 {
-    Recordset same = m_def.byName(Module1::db_connection, boxText(m_nameBox), Recordset::Lock::ReadOnly);
-    if (!same.isOpen())
-        return same.lastError();
-    if (same.recordCount() != 0) {
-        tell(m_def.duplicate);
-        setStatus("无法添加记录");
-        return {};
-    }
-    same.close();
     Recordset row = m_def.appendTarget(Module1::db_connection);
     if (!row.isOpen())
         return row.lastError();
     row.addNew();
     const QString error = write(row);
+    if (row.errorKind() == DataError::Kind::Duplicate) {
+        tell(m_def.duplicate);
+        setStatus("无法添加记录");
+        return {};
+    }
     if (error.isEmpty())
         setStatus(m_def.added);
     return error;
 }
 
-// Changes the first row that carries the name the record was loaded under, even where
-// box 0 now holds a new name. Empty when done, else the error's text.
+// Changes the row picked last, under the name it was loaded with, even where box 0 now
+// holds a new name; where another program changed or removed that row since, nothing
+// is written. Empty when done, else the error's text.
 QString RecordEditor::modify()
 {
-    const QString loaded = m_combo2->currentText();
-    Recordset row = m_def.byName(Module1::db_connection, loaded, Recordset::Lock::Optimistic);
-    if (!row.isOpen())
-        return row.lastError();
-    if (row.recordCount() == 0)
-        return QString(m_def.notFound).arg(loaded);
-    const QString error = write(row);
+    if (m_loaded.eof())
+        return QString(m_def.notFound).arg(m_combo2->currentText());
+    const QString error = write(m_loaded);
     if (error.isEmpty())
         setStatus(m_def.modified);
+    else
+        m_loaded.cancelUpdate(); // the next try writes what the boxes hold then
     return error;
 }
 
@@ -354,10 +352,7 @@ QString RecordEditor::write(Recordset &row)
         if (const QString text = boxText(box); !text.isEmpty())
             row.setValue(m_columns[box], text);
     }
-    if (!row.update())
-        return row.lastError();
-    row.close();
-    return {};
+    return row.update() ? QString() : row.lastError();
 }
 
 QString RecordEditor::boxText(int box) const

@@ -114,4 +114,7 @@ private:
     QPushButton *m_command1 = nullptr;
     QPushButton *m_command3 = nullptr;
     QLabel *m_status = nullptr;
+    // The record picked in modify mode, as it was loaded: a modify writes it only where
+    // no other program changed it since.
+    Recordset m_loaded;
 };

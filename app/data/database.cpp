@@ -1,5 +1,7 @@
 #include "database.h"
 
+#include "dataerror.h"
+#include "engine.h"
 #include "schema.h"
 
 #include <QFileInfo>
@@ -12,7 +14,31 @@ namespace {
 
 QString failure(const QString &path, const QString &reason)
 {
-    return QString("无法打开数据库文件“%1”：%2").arg(path, reason);
+    return QString("无法打开数据库文件“%1”。\n%2").arg(path, reason);
+}
+
+QString engineFailure(const QSqlDatabase &db, const QSqlError &error)
+{
+    return DataError::message(DataError::kindOf(db, error), error.databaseText());
+}
+
+// What keeps the file at `path` from being opened as a database before the engine
+// reads it: the engine would take a folder for a missing file and an empty file for
+// an empty database.
+DataError::Kind fileProblem(const QString &path)
+{
+    const QFileInfo file(path);
+    if (!file.exists())
+        return DataError::Kind::Missing;
+    if (file.isDir())
+        return DataError::Kind::Folder;
+    if (!file.isFile())
+        return DataError::Kind::NotADatabase;
+    if (!file.isReadable())
+        return DataError::Kind::Unreadable;
+    if (file.size() == 0)
+        return DataError::Kind::Empty;
+    return DataError::Kind::None;
 }
 
 QStringList columnsOf(const QSqlDatabase &db, const QString &table)
@@ -32,17 +58,18 @@ QString checkContent(const QSqlDatabase &db)
     QSqlQuery query(db);
     // Reading the schema is the first real read: a foreign or locked file fails here.
     if (!query.exec("SELECT count(*) FROM sqlite_master"))
-        return query.lastError().databaseText();
+        return engineFailure(db, query.lastError());
     if (!query.exec("PRAGMA quick_check") || !query.next())
-        return query.lastError().databaseText();
+        return engineFailure(db, query.lastError());
     if (query.value(0).toString() != "ok")
-        return "文件已损坏（" + query.value(0).toString() + "）";
+        return DataError::message(DataError::Kind::Damaged, query.value(0).toString());
     for (const TableSchema *table : Schema::tables()) {
         const QStringList found = columnsOf(db, table->name);
         if (found.isEmpty())
-            return QString("缺少数据表 %1").arg(table->name);
+            return DataError::message(DataError::Kind::Incomplete, QString("缺少数据表 %1").arg(table->name));
         if (found.mid(0, table->columns.size()) != table->columns)
-            return QString("数据表 %1 的列与程序所需不符").arg(table->name);
+            return DataError::message(DataError::Kind::Incomplete,
+                                      QString("数据表 %1 的列与程序所需不符").arg(table->name));
     }
     return {};
 }
@@ -92,17 +119,18 @@ QString fill(QSqlDatabase &db, const QHash<QString, QList<SourceRecord>> &record
 QString open(QSqlDatabase &db, const QString &path, const QString &connectionName)
 {
     // SQLite would create a missing file silently; an absent database is an error here.
-    if (!QFileInfo(path).isFile())
-        return failure(path, "文件不存在");
+    if (const DataError::Kind problem = fileProblem(path); problem != DataError::Kind::None)
+        return failure(path, DataError::message(problem));
 
     db = QSqlDatabase::addDatabase("QSQLITE", connectionName);
     db.setDatabaseName(path);
-    db.setConnectOptions(QString("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs));
     QString error;
-    if (!db.open())
-        error = db.lastError().text();
-    else
+    if (!db.open()) {
+        error = engineFailure(db, db.lastError());
+    } else {
+        Engine::setPatience(db, busyTimeoutMs);
         error = checkContent(db);
+    }
     if (!error.isEmpty()) {
         close(db);
         return failure(path, error);

@@ -75,7 +75,8 @@ Recordset substanceNames(const QSqlDatabase &db)
 
 Recordset allSubstances(const QSqlDatabase &db)
 {
-    return Recordset::appendTarget(db, Schema::danzhiTable().name, Schema::danzhiTable().columns);
+    return Recordset::appendTarget(db, Schema::danzhiTable().name, Schema::danzhiTable().columns,
+                                   "element_name");
 }
 
 Recordset compoundsOfElement(const QSqlDatabase &db, int atomicNumber)
@@ -110,7 +111,8 @@ Recordset compoundByName(const QSqlDatabase &db, const QString &name, Lock lock)
 
 Recordset allCompounds(const QSqlDatabase &db)
 {
-    return Recordset::appendTarget(db, Schema::compoundTable().name, Schema::compoundTable().columns);
+    return Recordset::appendTarget(db, Schema::compoundTable().name, Schema::compoundTable().columns,
+                                   "compound_name");
 }
 
 }

@@ -23,7 +23,9 @@ Recordset experimentByTitle(const QSqlDatabase &db, const QString &title);
 Recordset substancesOfElement(const QSqlDatabase &db, int atomicNumber);
 Recordset substanceByName(const QSqlDatabase &db, const QString &name, Lock lock = Lock::ReadOnly);
 Recordset substanceNames(const QSqlDatabase &db); // element_name
-Recordset allSubstances(const QSqlDatabase &db);  // append target: existing rows are not read
+// Append targets: existing rows are not read, and a new row whose name is stored
+// already is refused (DataError::Kind::Duplicate).
+Recordset allSubstances(const QSqlDatabase &db);
 
 // compound
 Recordset compoundsOfElement(const QSqlDatabase &db, int atomicNumber);
@@ -31,5 +33,5 @@ Recordset compoundNamesOfElement(const QSqlDatabase &db, int atomicNumber); // e
 Recordset compoundOfElementByName(const QSqlDatabase &db, int atomicNumber, const QString &name);
 Recordset compoundNames(const QSqlDatabase &db); // compound_name, duplicates included
 Recordset compoundByName(const QSqlDatabase &db, const QString &name, Lock lock = Lock::ReadOnly);
-Recordset allCompounds(const QSqlDatabase &db); // append target: existing rows are not read
+Recordset allCompounds(const QSqlDatabase &db);
 }

@@ -1,5 +1,7 @@
 #include "recordset.h"
 
+#include "engine.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -7,21 +9,25 @@ Recordset Recordset::open(const QSqlDatabase &db, const QString &table, const QS
                           const QString &select, const QStringList &params, Lock lock)
 {
     Recordset rs;
-    rs.m_db = db;
+    rs.m_connection = db.connectionName();
     rs.m_table = table;
     rs.m_columns = columns;
     rs.m_lock = lock;
+    if (const DataError::Kind gone = Engine::fileGone(db); gone != DataError::Kind::None) {
+        rs.fail(gone);
+        return rs;
+    }
 
     QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!query.prepare(select)) {
-        rs.m_error = query.lastError().text();
+        rs.fail(query.lastError());
         return rs;
     }
     for (const QString &p : params)
         query.addBindValue(p);
     if (!query.exec()) {
-        rs.m_error = query.lastError().text();
+        rs.fail(query.lastError());
         return rs;
     }
     while (query.next()) {
@@ -30,6 +36,7 @@ Recordset Recordset::open(const QSqlDatabase &db, const QString &table, const QS
         row.values.reserve(columns.size());
         for (int i = 0; i < columns.size(); ++i)
             row.values << query.value(i + 1);
+        row.stored = row.values;
         row.changed.fill(false, columns.size());
         rs.m_rows << row;
     }
@@ -37,18 +44,27 @@ Recordset Recordset::open(const QSqlDatabase &db, const QString &table, const QS
     return rs;
 }
 
-Recordset Recordset::appendTarget(const QSqlDatabase &db, const QString &table,
-                                  const QStringList &columns)
+Recordset Recordset::appendTarget(const QSqlDatabase &db, const QString &table, const QStringList &columns,
+                                  const QString &unique)
 {
     Recordset rs;
-    rs.m_db = db;
+    rs.m_connection = db.connectionName();
     rs.m_table = table;
     rs.m_columns = columns;
+    rs.m_unique = int(columns.indexOf(unique));
     rs.m_lock = Lock::Optimistic;
-    rs.m_open = db.isOpen();
-    if (!rs.m_open)
-        rs.m_error = "database is not open";
+    if (const DataError::Kind gone = Engine::fileGone(db); gone != DataError::Kind::None)
+        rs.fail(gone);
+    else if (!db.isOpen())
+        rs.fail(DataError::Kind::Other, "database is not open");
+    else
+        rs.m_open = true;
     return rs;
+}
+
+QSqlDatabase Recordset::connection() const
+{
+    return QSqlDatabase::database(m_connection, false);
 }
 
 Recordset::Row *Recordset::currentRow()
@@ -59,6 +75,17 @@ Recordset::Row *Recordset::currentRow()
 const Recordset::Row *Recordset::currentRow() const
 {
     return eof() ? nullptr : &m_rows[m_current];
+}
+
+void Recordset::fail(DataError::Kind kind, const QString &detail)
+{
+    m_errorKind = kind;
+    m_error = DataError::message(kind, detail);
+}
+
+void Recordset::fail(const QSqlError &error)
+{
+    fail(DataError::kindOf(connection(), error), error.text());
 }
 
 bool Recordset::isNull(int position) const
@@ -76,6 +103,7 @@ void Recordset::addNew()
 {
     Row row;
     row.values.fill(QVariant(), m_columns.size());
+    row.stored = row.values;
     row.changed.fill(false, m_columns.size());
     m_rows << row;
     m_current = m_rows.size() - 1;
@@ -94,55 +122,99 @@ bool Recordset::update()
 {
     Row *row = currentRow();
     if (m_lock != Lock::Optimistic || !row) {
-        m_error = "no row to save in a read-only or empty result set";
+        fail(DataError::Kind::Other, "no row to save in a read-only or empty result set");
         return false;
     }
+    QSqlDatabase db = connection();
+    if (const DataError::Kind gone = Engine::fileGone(db); gone != DataError::Kind::None) {
+        fail(gone);
+        return false;
+    }
+    if (const QSqlError error = Engine::beginWrite(db, m_table); error.isValid()) {
+        fail(error);
+        return false;
+    }
+    if (!save(*row)) {
+        db.rollback();
+        return false;
+    }
+    if (!db.commit()) {
+        fail(db.lastError());
+        db.rollback();
+        return false;
+    }
+    row->stored = row->values;
+    row->changed.fill(false);
+    return true;
+}
+
+void Recordset::cancelUpdate()
+{
+    if (Row *row = currentRow()) {
+        row->values = row->stored;
+        row->changed.fill(false);
+    }
+}
+
+// Writes `row` inside the open write transaction. A changed row is written only where
+// it still holds every value it was read with; a new row only where no row holds its
+// unique value. The check is part of the statement that writes.
+bool Recordset::save(Row &row)
+{
     QStringList names;
     QList<QVariant> values;
     for (int i = 0; i < m_columns.size(); ++i) {
-        if (row->changed[i]) {
+        if (row.changed[i]) {
             names << m_columns[i];
-            values << row->values[i];
+            values << row.values[i];
         }
     }
+    const bool append = row.rowid < 0;
+    if (!append && names.isEmpty())
+        return true;
 
-    QSqlQuery query(m_db);
     QString sql;
-    if (row->rowid < 0) {
-        sql = names.isEmpty() ? QString("INSERT INTO %1 DEFAULT VALUES").arg(m_table)
-                              : QString("INSERT INTO %1 (%2) VALUES (%3)")
-                                    .arg(m_table, names.join(", "),
-                                         QStringList(names.size(), "?").join(", "));
+    if (append && names.isEmpty()) {
+        sql = QString("INSERT INTO %1 DEFAULT VALUES").arg(m_table);
+    } else if (append) {
+        sql = QString("INSERT INTO %1 (%2) SELECT %3")
+                  .arg(m_table, names.join(", "), QStringList(names.size(), "?").join(", "));
+        if (m_unique >= 0 && !row.values[m_unique].isNull()) {
+            sql += QString(" WHERE NOT EXISTS (SELECT 1 FROM %1 WHERE %2 = ?)")
+                       .arg(m_table, m_columns[m_unique]);
+            values << row.values[m_unique];
+        }
     } else {
-        if (names.isEmpty())
-            return true;
         QStringList assignments;
         for (const QString &n : names)
             assignments << n + " = ?";
-        sql = QString("UPDATE %1 SET %2 WHERE rowid = ?").arg(m_table, assignments.join(", "));
-        values << row->rowid;
+        QStringList unchanged{"rowid = ?"};
+        values << row.rowid;
+        for (int i = 0; i < m_columns.size(); ++i) {
+            unchanged << m_columns[i] + " IS NOT DISTINCT FROM ?";
+            values << row.stored[i];
+        }
+        sql = QString("UPDATE %1 SET %2 WHERE %3")
+                  .arg(m_table, assignments.join(", "), unchanged.join(" AND "));
     }
 
-    if (!m_db.transaction()) {
-        m_error = m_db.lastError().text();
-        return false;
-    }
+    QSqlQuery query(connection());
     bool ok = query.prepare(sql);
     if (ok) {
         for (const QVariant &v : values)
             query.addBindValue(v);
         ok = query.exec();
     }
-    if (ok)
-        ok = m_db.commit();
     if (!ok) {
-        m_error = query.lastError().isValid() ? query.lastError().text() : m_db.lastError().text();
-        m_db.rollback();
+        fail(query.lastError());
         return false;
     }
-    if (row->rowid < 0)
-        row->rowid = query.lastInsertId().toLongLong();
-    row->changed.fill(false);
+    if (query.numRowsAffected() != 1) {
+        fail(append ? DataError::Kind::Duplicate : DataError::Kind::Changed);
+        return false;
+    }
+    if (append)
+        row.rowid = query.lastInsertId().toLongLong();
     return true;
 }
 

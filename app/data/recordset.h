@@ -1,15 +1,22 @@
 #pragma once
 
+#include "dataerror.h"
+
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
+class QSqlError;
+
 // A result set in the manner the windows use it: opened with bound text parameters,
 // its record count exact from the start, walked first/next/end, fields read by
 // position with a Null test. A set opened for writing also appends and changes rows;
-// each save is one transaction, so a row is written whole or not at all.
+// each save is one transaction, so a row is written whole or not at all. A save never
+// overwrites what another program stored since the row was read: a changed row is
+// refused (DataError::Kind::Changed), and so is a new row whose unique column holds a
+// value stored already (DataError::Kind::Duplicate).
 class Recordset
 {
 public:
@@ -22,12 +29,16 @@ public:
     static Recordset open(const QSqlDatabase &db, const QString &table,
                           const QStringList &columns, const QString &select,
                           const QStringList &params, Lock lock);
-    // A writable set on `table` that reads no existing row: it only takes new ones.
-    static Recordset appendTarget(const QSqlDatabase &db, const QString &table,
-                                  const QStringList &columns);
+    // A writable set on `table` that reads no existing row: it only takes new ones. A
+    // new row whose `unique` column holds a value stored already is not saved; checking
+    // and saving are one step, so that two programs never both add one value.
+    static Recordset appendTarget(const QSqlDatabase &db, const QString &table, const QStringList &columns,
+                                  const QString &unique = {});
 
     bool isOpen() const { return m_open; }
+    // What went wrong last, as the user is told it (DataError::message).
     QString lastError() const { return m_error; }
+    DataError::Kind errorKind() const { return m_errorKind; }
 
     int recordCount() const { return int(m_rows.size()); }
     bool eof() const { return m_current < 0 || m_current >= m_rows.size(); }
@@ -39,9 +50,11 @@ public:
 
     // Writing (optimistic sets only): addNew() starts a row, setValue() assigns a
     // column of the current or new row, update() saves it and reports the error text.
+    // cancelUpdate() takes back the assignments not saved.
     void addNew();
     void setValue(int position, const QString &text);
     bool update();
+    void cancelUpdate();
 
     void close();
 
@@ -50,18 +63,27 @@ private:
     {
         qint64 rowid = -1; // -1: appended, not yet saved
         QList<QVariant> values;
+        QList<QVariant> stored; // as read or last saved: what a save expects to find
         QList<bool> changed;
     };
 
+    QSqlDatabase connection() const;
     Row *currentRow();
     const Row *currentRow() const;
+    void fail(DataError::Kind kind, const QString &detail = {});
+    void fail(const QSqlError &error);
+    bool save(Row &row);
 
-    QSqlDatabase m_db;
+    // A set writes through the connection of its name as it is at the time, so that
+    // rows read before a connection was opened again can still be saved.
+    QString m_connection;
     QString m_table;
     QStringList m_columns;
+    int m_unique = -1; // the position of the column no two new rows may share a value in
     QList<Row> m_rows;
     qsizetype m_current = 0;
     Lock m_lock = Lock::ReadOnly;
     bool m_open = false;
     QString m_error;
+    DataError::Kind m_errorKind = DataError::Kind::None;
 };

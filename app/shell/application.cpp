@@ -2,8 +2,22 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QTimer>
 
+#include "data/engine.h"
 #include "shell/artwork.h"
+
+namespace {
+
+// A click or save waiting for a database that another program holds shows the busy
+// pointer until its handler returns to the event loop.
+void showWaiting()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QTimer::singleShot(0, [] { QApplication::restoreOverrideCursor(); });
+}
+
+}
 
 void configureApplication(QApplication &app)
 {
@@ -15,6 +29,7 @@ void configureApplication(QApplication &app)
     app.setApplicationName("Kelvora");
     app.setApplicationVersion("2.01");
     app.setWindowIcon(Artwork::windowIcon());
+    Engine::setWaitingNotice(showWaiting);
 }
 
 QFont songti(qreal points)

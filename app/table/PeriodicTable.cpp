@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPainter>
 
+#include "data/engine.h"
 #include "data/queries.h"
 #include "shell/Module1.h"
 #include "shell/mainform.h"
@@ -283,6 +284,8 @@ PeriodicTable::PeriodicTable(mainform &main, QWidget *client)
 
 void PeriodicTable::Command1_MouseMove(int atomicNumber)
 {
+    // A hover never waits for a database that another program holds: it says so at once.
+    const Engine::NoWaiting atOnce(Module1::db_connection);
     Recordset element = Queries::elementByNumber(Module1::db_connection, atomicNumber);
     m_main.setPanelText(1, "序号:" + element.value(0));
     m_main.setPanelText(2, "名称:" + element.value(element.isNull(2) ? 1 : 2));

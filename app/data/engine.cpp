@@ -1,0 +1,84 @@
+#include "engine.h"
+
+#include "database.h"
+
+#include <sqlite3.h>
+
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace Engine {
+namespace {
+
+// The SQLite connection under `db`, or null for another engine or a closed connection.
+sqlite3 *sqliteHandle(const QSqlDatabase &db)
+{
+    if (!db.isOpen() || db.driverName() != "QSQLITE")
+        return nullptr;
+    const QVariant handle = db.driver()->handle();
+    if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
+void (*waitingNotice)() = nullptr;
+
+// SQLite's busy handler: `patience` is the time to wait in ms, `count` the tries so far.
+int waitForLock(void *patience, int count)
+{
+    constexpr int step = 10;
+    if (count * step >= int(reinterpret_cast<qintptr>(patience)))
+        return 0;
+    if (count == 0 && waitingNotice)
+        waitingNotice();
+    sqlite3_sleep(step);
+    return 1;
+}
+
+}
+
+void setPatience(const QSqlDatabase &db, int ms)
+{
+    if (sqlite3 *handle = sqliteHandle(db))
+        sqlite3_busy_handler(handle, ms > 0 ? waitForLock : nullptr, reinterpret_cast<void *>(qintptr(ms)));
+}
+
+void setWaitingNotice(void (*notice)())
+{
+    waitingNotice = notice;
+}
+
+QSqlError beginWrite(QSqlDatabase &db, const QString &table)
+{
+    Q_UNUSED(table) // SQLite locks the whole file
+    if (sqliteHandle(db)) {
+        QSqlQuery begin(db);
+        return begin.exec("BEGIN IMMEDIATE") ? QSqlError() : begin.lastError();
+    }
+    return db.transaction() ? QSqlError() : db.lastError();
+}
+
+DataError::Kind fileGone(const QSqlDatabase &db)
+{
+    sqlite3 *handle = sqliteHandle(db);
+    int moved = 0;
+    if (!handle || sqlite3_file_control(handle, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK ||
+        !moved)
+        return DataError::Kind::None;
+    return QFileInfo::exists(db.databaseName()) ? DataError::Kind::Replaced : DataError::Kind::Deleted;
+}
+
+NoWaiting::NoWaiting(const QSqlDatabase &db)
+    : m_db(db)
+{
+    setPatience(m_db, 0);
+}
+
+NoWaiting::~NoWaiting()
+{
+    setPatience(m_db, Database::busyTimeoutMs);
+}
+
+}
