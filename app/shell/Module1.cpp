@@ -1,6 +1,7 @@
 #include "Module1.h"
 
 #include <QCoreApplication>
+#include <QStandardPaths>
 
 namespace Module1 {
 
@@ -14,6 +15,11 @@ QString withTrailingSeparator(const QString &folder)
 QString program_folder()
 {
     return withTrailingSeparator(QCoreApplication::applicationDirPath());
+}
+
+QString user_data_folder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/kelvora";
 }
 
 }

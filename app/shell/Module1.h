@@ -26,4 +26,8 @@ QString withTrailingSeparator(const QString &folder);
 
 // The folder of the running program, ending in a separator.
 QString program_folder();
+
+// The user's own data folder ($XDG_DATA_HOME/kelvora): where the teacher's copy of the
+// database lives when the program folder may not be written.
+QString user_data_folder();
 }
