@@ -2,9 +2,10 @@
 BUILD ?= build
 PACKAGES = cmake ninja-build g++ qt6-base-dev qt6-webengine-dev libqt6sql6-sqlite libsqlite3-dev \
            qt6-image-formats-plugins libgl-dev fonts-noto-cjk fonts-dejavu-core xvfb xauth bodr \
-           openbox xdotool x11-utils
+           openbox xdotool x11-utils \
+           qt6-svg-dev dpkg-dev file lintian desktop-file-utils appstream
 
-.PHONY: all deps build run test install clean
+.PHONY: all deps build run test install package clean
 
 all: build
 
@@ -34,6 +35,10 @@ test: build
 
 install: build
 	cmake --install $(BUILD) --prefix $(or $(PREFIX),/opt/kelvora)
+
+# build/kelvora_<version>_<arch>.deb: the program folder under /opt/kelvora, with a menu entry.
+package: build
+	cmake --build $(BUILD) --target package
 
 clean:
 	rm -rf $(BUILD)

@@ -383,28 +383,35 @@ QPixmap aboutPicture(const QSize &size)
     return pm;
 }
 
+void paintIcon(QPainter &p, qreal size)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 32.0, size / 32.0);
+    QPainterPath flask;
+    flask.moveTo(12, 2);
+    flask.lineTo(12, 12);
+    flask.lineTo(3, 29);
+    flask.lineTo(29, 29);
+    flask.lineTo(20, 12);
+    flask.lineTo(20, 2);
+    flask.closeSubpath();
+    p.setPen(QPen(QColor(30, 60, 140), 2));
+    p.setBrush(QColor(235, 245, 255));
+    p.drawPath(flask);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(40, 190, 90));
+    p.drawPolygon(QPolygonF{{8, 19}, {24, 19}, {28, 28}, {4, 28}});
+    p.restore();
+}
+
 QIcon windowIcon()
 {
     QIcon icon;
     for (const int s : {16, 32, 64}) {
         QPixmap pm = canvas({s, s});
         QPainter p(&pm);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.scale(s / 32.0, s / 32.0);
-        QPainterPath flask;
-        flask.moveTo(12, 2);
-        flask.lineTo(12, 12);
-        flask.lineTo(3, 29);
-        flask.lineTo(29, 29);
-        flask.lineTo(20, 12);
-        flask.lineTo(20, 2);
-        flask.closeSubpath();
-        p.setPen(QPen(QColor(30, 60, 140), 2));
-        p.setBrush(QColor(235, 245, 255));
-        p.drawPath(flask);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(40, 190, 90));
-        p.drawPolygon(QPolygonF{{8, 19}, {24, 19}, {28, 28}, {4, 28}});
+        paintIcon(p, s);
         p.end();
         icon.addPixmap(pm);
     }

@@ -3,6 +3,8 @@
 #include <QIcon>
 #include <QPixmap>
 
+class QPainter;
+
 // The program's own pictures, drawn in code so that they are the same on every build.
 namespace Artwork {
 QPixmap mainBackground(const QSize &size);
@@ -11,6 +13,9 @@ QPixmap splashPicture(const QSize &size);
 QPixmap aboutBackground(const QSize &size);
 QPixmap aboutPicture(const QSize &size);
 QIcon windowIcon();
+// The program's icon, a flask, drawn into a square of `size` pixels from the painter's
+// origin: the window icon, and the desktop icons of an installed copy.
+void paintIcon(QPainter &painter, qreal size);
 // The six menu pictures Im(0)..Im(5).
 QPixmap menuPicture(int index);
 }
