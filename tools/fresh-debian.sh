@@ -26,6 +26,7 @@ debootstrap --variant=minbase bookworm "$root" "$mirror" >"$root.debootstrap.log
 
 # What the network here needs: the host's apt sources and its certificate authorities
 # (a fresh system elsewhere has its own).
+rm -f "$root/etc/apt/sources.list"
 cp -a /etc/apt/sources.list.d/. "$root/etc/apt/sources.list.d/"
 [ -f /etc/apt/sources.list ] && cp /etc/apt/sources.list "$root/etc/apt/" || true
 for f in /etc/apt/apt.conf.d/*; do cp "$f" "$root/etc/apt/apt.conf.d/"; done
