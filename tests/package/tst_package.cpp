@@ -281,7 +281,7 @@ void tst_package::installUpgradeRemoveKeepsTheTeachersRecords()
     if (qEnvironmentVariable("CI") != "true" || !isRoot())
         QSKIP("installs into this machine's system: only as root where CI=true, on a machine of its own");
     QString output;
-    QCOMPARE(run("dpkg-query", {"-W", "kelvora"}), 1); // not installed yet
+    run("dpkg", {"--purge", "kelvora"}); // left by a run that was stopped half-way
 
     // The next release: the same package with one shipped compound corrected.
     const QString next = m_temp.filePath("next");
