@@ -37,6 +37,7 @@ private slots:
     void substanceListAndCaption();
     void substanceColumnsGoToTheirBoxes();
     void secondPickLeavesNothingBehind();
+    void longValuesShowTheirBeginning();
     void pictures_data();
     void pictures();
     void missingDefaultPictureLeavesTheBoxEmpty();
@@ -316,6 +317,39 @@ void tst_viewers::secondPickLeavesNothingBehind()
     QCOMPARE(list(window, "List2")->item(1)->toolTip(), boiling); // the narrow row shows its beginning
     QCOMPARE(list(window, "List2")->visualItemRect(list(window, "List2")->item(1)).height(),
              list(window, "List1")->visualItemRect(list(window, "List1")->item(1)).height());
+}
+
+void tst_viewers::longValuesShowTheirBeginning()
+{
+    // Every column 100,000 characters long, of kinds that lay out differently.
+    const QStringList values{QString("铁在潮湿空气中生锈。").repeated(10000), QString("x").repeated(100000),
+                             QString("第一行\n").repeated(25000).chopped(1) + "。"};
+    QHash<QString, QString> tables = Fixture::standard();
+    for (int i = 0; i < values.size(); ++i) {
+        tables["danzhi"] += QString("\natomic_number: 26\nelement_name: 样品%1\n").arg(i);
+        for (const char *column : {"chemical_formula", "english_name", "density", "physical_state", "source",
+                                   "uses", "remarks", "melting_point"})
+            tables["danzhi"] += QString(column) + ": " + QString(values[i]).replace("\n", "\n  ") + "\n";
+    }
+    open(tables);
+    auto *window = showViewer<frmDanZhi>(26);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+
+    for (int i = 0; i < values.size(); ++i) {
+        pick(window, "lstDanZhi", i);
+        // A box shows the value's beginning, far more than fits, and says how long it is.
+        for (const char *box : substanceBoxes) {
+            const QString shown = boxText(window, box);
+            if (QString(box) == "Text4_1")
+                continue; // the short name
+            const qsizetype part = QString(box).startsWith("Text4") ? 100 : 1000;
+            QCOMPARE(shown, values[i].left(part) + QString("……（共 100000 字，只显示前 %1 字）").arg(part));
+        }
+        QListWidgetItem *melting = list(window, "List2")->item(0);
+        QCOMPARE(melting->text(), values[i]); // the row keeps the whole value
+        QVERIFY(melting->toolTip().startsWith(values[i].left(100) + "……"));
+    }
+    Fixture::snap(window, "frmDanZhi-long");
 }
 
 void tst_viewers::pictures_data()

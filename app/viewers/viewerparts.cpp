@@ -11,6 +11,21 @@
 
 namespace {
 
+// How much of a value a box or tooltip shows: far more than fits, yet laying out a
+// value of 100,000 characters would hold the window for seconds.
+constexpr qsizetype lineShown = 100;
+constexpr qsizetype multiLineShown = 1000;
+
+// `value` whole, or its first `limit` characters and how long it is.
+QString shownPart(const QString &value, qsizetype limit)
+{
+    if (value.size() <= limit)
+        return value;
+    if (value[limit - 1].isHighSurrogate())
+        --limit;
+    return value.left(limit) + QString("……（共 %1 字，只显示前 %2 字）").arg(value.size()).arg(limit);
+}
+
 QWidget *createBox(QWidget *parent, const BoxMapping &mapping)
 {
     QWidget *box;
@@ -53,10 +68,10 @@ void fillBoxes(const QList<QWidget *> &boxes, std::span<const BoxMapping> mappin
     for (qsizetype i = 0; i < boxes.size(); ++i) {
         const QString text = row.value(mappings[i].column);
         if (auto *line = qobject_cast<QLineEdit *>(boxes[i])) {
-            line->setText(text);
+            line->setText(shownPart(text, lineShown));
             line->setCursorPosition(0); // a long value shows its beginning
         } else if (auto *multi = qobject_cast<QPlainTextEdit *>(boxes[i])) {
-            multi->setPlainText(text);
+            multi->setPlainText(shownPart(text, multiLineShown));
         }
     }
 }
@@ -79,8 +94,7 @@ void addRow(QListWidget *list, const QString &text)
 {
     auto *row = new QListWidgetItem(text, list);
     row->setSizeHint(QSize(0, tw(210)));
-    row->setToolTip(text); // a narrow row shows the beginning of a long value
-
+    row->setToolTip(shownPart(text, lineShown)); // a narrow row shows the beginning of a long value
 }
 
 void setTextColour(QWidget *widget, const QColor &colour)

@@ -32,6 +32,8 @@ QList<QWidget *> createBoxes(QWidget *parent, std::span<const BoxMapping> mappin
 
 // Shows the current row of `row` in `boxes`: each box gets its column's text, so a Null
 // column, or no row at all, leaves the box empty and nothing of an earlier row stays.
+// A value longer than any box can show (thousands of characters) shows its beginning
+// and its length.
 void fillBoxes(const QList<QWidget *> &boxes, std::span<const BoxMapping> mappings, const Recordset &row);
 
 // The element's name for a caption: element_name of the element's row, or its symbol
@@ -43,7 +45,8 @@ QString elementName(const Recordset &element);
 bool failed(QWidget *window, const Recordset &set);
 
 // Adds a row to one of the viewers' list boxes: rows are as tall as the designed font's,
-// so that a list shows as many rows as it was laid out for.
+// so that a list shows as many rows as it was laid out for. The row keeps the whole
+// text; its tooltip shows what a box would.
 void addRow(QListWidget *list, const QString &text);
 
 // Text of a label, frame, list or box in `colour`.
