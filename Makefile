@@ -3,7 +3,8 @@ BUILD ?= build
 PACKAGES = cmake ninja-build g++ qt6-base-dev qt6-webengine-dev libqt6sql6-sqlite libsqlite3-dev \
            qt6-image-formats-plugins libgl-dev fonts-noto-cjk fonts-dejavu-core xvfb xauth bodr \
            openbox xdotool x11-utils \
-           qt6-svg-dev dpkg-dev file lintian desktop-file-utils appstream
+           qt6-svg-dev dpkg-dev file lintian desktop-file-utils appstream \
+           unicode-data bzip2
 
 .PHONY: all deps build run test install package clean
 

@@ -167,9 +167,9 @@ void tst_startup::menuAndStatusBar()
             QVERIFY2(!item->icon().isNull(), qPrintable(item->objectName()));
         }
     }
-    QCOMPARE(menus, QStringList({"程序(&P)", "系统管理(&S)", "帮助(&H)"}));
-    QCOMPARE(items, QStringList({"install Ctrl+I", "ME_QUIT Ctrl+Q", "Danzhi_do Ctrl+D",
-                                 "Compound_do Ctrl+C", "ME_SOUND Ctrl+T", "ME_ABOUT Ctrl+A"}));
+    QCOMPARE(menus, QStringList({"程序(&P)", "系统管理(&S)", "查看(&V)", "帮助(&H)"}));
+    QCOMPARE(items, QStringList({"install Ctrl+I", "ME_QUIT Ctrl+Q", "Danzhi_do Ctrl+D", "Compound_do Ctrl+C",
+                                 "ME_FIND Ctrl+F", "ME_TODAY ", "ME_SOUND Ctrl+T", "ME_ABOUT Ctrl+A"}));
     QCOMPARE(main.findChild<QAction *>("ME_ABOUT")->icon().availableSizes().value(0), QSize(25, 26));
 }
 

@@ -48,6 +48,46 @@ Recordset elementByName(const QSqlDatabase &db, const QString &name)
                          "element_name = ?", {name});
 }
 
+namespace {
+
+// The element rows of an edition with their remarks and pinyin. A pinyin belongs to a
+// name: an element whose name differs from the one the pinyin was written for gets none.
+Recordset editionElements(const QSqlDatabase &db, Edition edition, const QString &condition,
+                          const QStringList &params)
+{
+    const QStringList columns = Schema::elementTodayTable().columns;
+    const QString classic = Schema::elementTable().columns.join(", ");
+    const QString rows =
+        edition == Edition::Classic
+            ? QString("SELECT %1, NULL AS remarks FROM element_table_list").arg(classic)
+            : QString("SELECT %1 FROM element_today UNION ALL SELECT %2, NULL FROM element_table_list "
+                      "WHERE atomic_number NOT IN (SELECT atomic_number FROM element_today)")
+                  .arg(columns.join(", "), classic);
+    QStringList selected;
+    for (const QString &c : columns)
+        selected << "e." + c;
+    QString sql = QString("SELECT 0, %1, p.pinyin FROM (%2) AS e LEFT JOIN element_pinyin AS p "
+                          "ON p.atomic_number = e.atomic_number AND p.element_name = e.element_name")
+                      .arg(selected.join(", "), rows);
+    if (!condition.isEmpty())
+        sql += " WHERE " + condition;
+    sql += " ORDER BY CAST(e.atomic_number AS INTEGER)";
+    return Recordset::open(db, Schema::elementTodayTable().name, columns + QStringList{"pinyin"}, sql, params,
+                           Lock::ReadOnly);
+}
+
+}
+
+Recordset elementByNumber(const QSqlDatabase &db, int atomicNumber, Edition edition)
+{
+    return editionElements(db, edition, "e.atomic_number = ?", {number(atomicNumber)});
+}
+
+Recordset elements(const QSqlDatabase &db, Edition edition)
+{
+    return editionElements(db, edition, {}, {});
+}
+
 Recordset experimentsOfElement(const QSqlDatabase &db, int atomicNumber)
 {
     return selectAll(db, Schema::labTable(), "element_number = ?", {number(atomicNumber)});

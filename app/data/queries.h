@@ -10,10 +10,18 @@
 namespace Queries {
 using Lock = Recordset::Lock;
 
+// Which periodic table the elements come from: the classic one of 112 elements, or
+// today's, where element_today's rows of 104-118 stand in for element_table_list's.
+enum class Edition { Classic, Today };
+
 // element_table_list
 Recordset elementByNumber(const QSqlDatabase &db, int atomicNumber);
-Recordset elementList(const QSqlDatabase &db);                         // atomic_number, element_name
-Recordset elementByName(const QSqlDatabase &db, const QString &name);  // atomic_number, element_name
+Recordset elementList(const QSqlDatabase &db);                        // atomic_number, element_name
+Recordset elementByName(const QSqlDatabase &db, const QString &name); // atomic_number, element_name
+// The columns of element_table_list, then remarks (18) and the name's pinyin (19).
+inline constexpr int remarksColumn = 18, pinyinColumn = 19;
+Recordset elementByNumber(const QSqlDatabase &db, int atomicNumber, Edition edition);
+Recordset elements(const QSqlDatabase &db, Edition edition); // by ascending atomic number
 
 // lab_table
 Recordset experimentsOfElement(const QSqlDatabase &db, int atomicNumber);

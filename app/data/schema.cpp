@@ -51,10 +51,73 @@ const TableSchema &compoundTable()
     return t;
 }
 
+const TableSchema &elementTodayTable()
+{
+    static const TableSchema t{"element_today",
+                               elementTable().columns + QStringList{"remarks"},
+                               {},
+                               "atomic_number",
+                               {"atomic_number"}};
+    return t;
+}
+
+const TableSchema &elementPinyinTable()
+{
+    static const TableSchema t{"element_pinyin",
+                               {"atomic_number", "element_name", "pinyin"},
+                               {},
+                               "atomic_number",
+                               {"atomic_number"}};
+    return t;
+}
+
+const TableSchema &hanziPinyinTable()
+{
+    static const TableSchema t{"hanzi_pinyin", {"hanzi", "readings"}, {}, {}, {"hanzi"}};
+    return t;
+}
+
+const TableSchema &searchKeyTable()
+{
+    static const TableSchema t{
+        "search_key", {"kind", "search_key", "record"}, {}, {}, {"kind", "search_key", "record"}};
+    return t;
+}
+
+const TableSchema &searchRecordTable()
+{
+    static const TableSchema t{
+        "search_record", {"kind", "record", "search_keys"}, {}, {}, {"kind", "record"}};
+    return t;
+}
+
+// Every row written to danzhi or compound, by any program, is queued here by the database
+// itself; the search indexes the queue before it looks (kind "d" danzhi, "c" compound).
+// Rows that exist when the table is made are queued at once.
+const TableSchema &searchPendingTable()
+{
+    static const auto queue = [](const QString &table, const QString &kind) {
+        QStringList sql;
+        const char *events[][2] = {{"INSERT", "NEW"}, {"UPDATE", "NEW"}, {"DELETE", "OLD"}};
+        for (const auto &[event, row] : events)
+            sql << QString("CREATE TRIGGER %1_search_%2 AFTER %3 ON %1 BEGIN "
+                           "INSERT INTO search_pending (kind, record) VALUES ('%4', %5.rowid); END")
+                       .arg(table, QString(event).toLower(), QString(event), kind, QString(row));
+        sql << QString("INSERT INTO search_pending (kind, record) SELECT '%1', rowid FROM %2 ORDER BY rowid")
+                   .arg(kind, table);
+        return sql;
+    };
+    static const TableSchema t{
+        "search_pending", {"kind", "record"}, {}, {}, {}, queue("danzhi", "d") + queue("compound", "c")};
+    return t;
+}
+
 const QList<const TableSchema *> &tables()
 {
-    static const QList<const TableSchema *> all{&elementTable(), &labTable(), &danzhiTable(),
-                                                &compoundTable()};
+    static const QList<const TableSchema *> all{
+        &elementTable(),      &labTable(),           &danzhiTable(),      &compoundTable(),
+        &elementTodayTable(), &elementPinyinTable(), &hanziPinyinTable(), &searchKeyTable(),
+        &searchRecordTable(), &searchPendingTable()};
     return all;
 }
 
@@ -63,10 +126,14 @@ QStringList createStatements(const TableSchema &table)
     QStringList columns;
     for (const QString &c : table.columns)
         columns << c + " TEXT";
-    QStringList sql{QString("CREATE TABLE %1 (%2)").arg(table.name, columns.join(", "))};
+    if (!table.primaryKey.isEmpty())
+        columns << QString("PRIMARY KEY (%1)").arg(table.primaryKey.join(", "));
+    QStringList sql{
+        QString("CREATE TABLE %1 (%2)%3")
+            .arg(table.name, columns.join(", "), table.primaryKey.isEmpty() ? "" : " WITHOUT ROWID")};
     for (const QString &c : table.indexed)
         sql << QString("CREATE INDEX %1_%2 ON %1 (%2)").arg(table.name, c);
-    return sql;
+    return sql + table.afterCreate;
 }
 
 }

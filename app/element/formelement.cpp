@@ -51,6 +51,7 @@ const BoxDef boxes[] = {
     {"发现时间：", 13, "", 4080, 2920, 1455, 270},
 };
 constexpr int multiLineBox = 10;
+constexpr int chineseNameBox = 2;
 constexpr int shellCountBox = 6;
 constexpr int shellElectronsColumn = 6;
 constexpr int shellPlaces = 7;
@@ -199,7 +200,7 @@ void formelement::buildControls()
 void formelement::load()
 {
     Module1::experiment_path.clear();
-    Recordset element = Queries::elementByNumber(Module1::db_connection, Module1::current_atomic_number);
+    Recordset element = Module1::elementRow(Module1::current_atomic_number);
     setWindowTitle(element.value(element.isNull(2) ? 1 : 2) + "元素");
     FillExperimentList();
     DisplayRecordset(element);
@@ -260,6 +261,11 @@ void formelement::DisplayRecordset(Recordset &element)
         if (!element.isNull(boxes[i].column))
             setText2(i, element.value(boxes[i].column));
     }
+    // Today's table reads the name aloud and says which values are predictions.
+    if (!element.isNull(Queries::pinyinColumn))
+        setText2(chineseNameBox, element.value(2) + " " + element.value(Queries::pinyinColumn));
+    if (!element.isNull(Queries::remarksColumn))
+        setText2(multiLineBox, element.value(11) + "\n\n备注：" + element.value(Queries::remarksColumn));
     drawShells(element.value(shellElectronsColumn));
     element.close();
 }

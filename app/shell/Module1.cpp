@@ -12,6 +12,13 @@ QString withTrailingSeparator(const QString &folder)
     return folder + (folder.contains('\\') ? '\\' : '/');
 }
 
+Recordset elementRow(int atomicNumber)
+{
+    return edition == Queries::Edition::Classic
+               ? Queries::elementByNumber(db_connection, atomicNumber)
+               : Queries::elementByNumber(db_connection, atomicNumber, edition);
+}
+
 QString program_folder()
 {
     return withTrailingSeparator(QCoreApplication::applicationDirPath());

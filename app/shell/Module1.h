@@ -4,6 +4,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include "data/queries.h"
+
 // Everything that passes between windows of the program. A window that needs the
 // chosen element or experiment reads these when it loads; none passes arguments.
 namespace Module1 {
@@ -16,6 +18,8 @@ inline qint16 current_atomic_number = 0; // the element clicked last
 inline bool record_edited = false;   // the editors' edited flag
 inline QString experiment_title;     // the experiment being opened
 inline QString experiment_path;      // its file name, then its full path
+// The periodic table shown, chosen in the menu 查看.
+inline Queries::Edition edition = Queries::Edition::Classic;
 
 // The name of db_connection among the program's database connections.
 inline constexpr auto connectionName = "kelvora";
@@ -23,6 +27,10 @@ inline constexpr auto connectionName = "kelvora";
 // `folder` with a separator at its end; a folder that already ends in one (a drive or
 // file-system root) keeps it as it is.
 QString withTrailingSeparator(const QString &folder);
+
+// The row of an element in the periodic table shown: element_table_list's, or in today's
+// table its row there with its remarks and pinyin (Queries::remarksColumn, pinyinColumn).
+Recordset elementRow(int atomicNumber);
 
 // The folder of the running program, ending in a separator.
 QString program_folder();

@@ -88,6 +88,38 @@ QPixmap quitPicture()
     return pm;
 }
 
+QPixmap findPicture()
+{
+    QPixmap pm = canvas({16, 16});
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(60, 60, 70), 2.4, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(10, 10), QPointF(14.5, 14.5)); // handle
+    p.setPen(QPen(QColor(40, 60, 110), 1.5));
+    p.setBrush(QColor(200, 230, 255));
+    p.drawEllipse(QRectF(1.5, 1.5, 9.5, 9.5)); // lens
+    return pm;
+}
+
+// A small periodic table: two tall outer columns and the low middle block.
+QPixmap tablePicture()
+{
+    QPixmap pm = canvas({16, 16});
+    QPainter p(&pm);
+    p.setPen(QColor(70, 70, 80));
+    const struct
+    {
+        QRect cell;
+        QColor colour;
+    } cells[] = {
+        {{0, 1, 3, 13}, {128, 128, 255}}, {{3, 5, 9, 9}, {255, 255, 192}}, {{12, 1, 3, 13}, {0, 255, 0}}};
+    for (const auto &c : cells) {
+        p.setBrush(c.colour);
+        p.drawRect(c.cell);
+    }
+    return pm;
+}
+
 QPixmap substanceEditorPicture()
 {
     QPixmap pm = canvas({16, 16});
@@ -427,6 +459,8 @@ QPixmap menuPicture(int index)
     case 3: return globePicture();
     case 4: return compoundEditorPicture();
     case 5: return foxPicture();
+    case 6: return findPicture();
+    case 7: return tablePicture();
     }
     return {};
 }

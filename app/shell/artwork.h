@@ -16,6 +16,6 @@ QIcon windowIcon();
 // The program's icon, a flask, drawn into a square of `size` pixels from the painter's
 // origin: the window icon, and the desktop icons of an installed copy.
 void paintIcon(QPainter &painter, qreal size);
-// The six menu pictures Im(0)..Im(5).
+// The menu pictures Im(0)..Im(5), then those of 查找 and 现行元素周期表.
 QPixmap menuPicture(int index);
 }

@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
+#include <QSettings>
 #include <QStatusBar>
 
 #include "backoffice/compound_modify.h"
@@ -19,6 +20,7 @@
 #include "shell/Module1.h"
 #include "shell/artwork.h"
 #include "shell/frmAbout.h"
+#include "shell/frmFind.h"
 #include "shell/frmSound.h"
 #include "shell/processes.h"
 #include "shell/twips.h"
@@ -48,6 +50,8 @@ const MenuDef menus[] = {
     {"系统管理(&S)", "sys_manage",
      {{"后台单质管理", "Danzhi_do", Qt::CTRL | Qt::Key_D},
       {"后台化合物管理", "Compound_do", Qt::CTRL | Qt::Key_C}}},
+    {"查看(&V)", "ME_VIEW",
+     {{"查找(&F)…", "ME_FIND", Qt::CTRL | Qt::Key_F}, {"现行元素周期表(&N)", "ME_TODAY", Qt::Key_unknown}}},
     {"帮助(&H)", "ME_HELP",
      {{"特别声明", "ME_SOUND", Qt::CTRL | Qt::Key_T}, {"关于", "ME_ABOUT", Qt::CTRL | Qt::Key_A}}},
 };
@@ -61,8 +65,16 @@ struct MenuBitmapDef
 };
 
 const MenuBitmapDef menuBitmaps[] = {
-    {0, 0, 0}, {0, 1, 2}, {1, 0, 1}, {1, 1, 4}, {2, 0, 3}, {2, 1, 5},
+    {0, 0, 0}, {0, 1, 2}, {1, 0, 1}, {1, 1, 4}, {2, 0, 6}, {2, 1, 7}, {3, 0, 3}, {3, 1, 5},
 };
+
+// Where the user's choice of periodic table is kept; without it the classic table shows.
+constexpr auto todayTableSetting = "view/todayTable";
+
+QSettings userSettings()
+{
+    return QSettings("Kelvora", "Kelvora");
+}
 
 const int panelWidths[] = {900, 1000, 3000, 3000, 1850, 1750}; // twips
 
@@ -107,8 +119,8 @@ mainform::mainform(QWidget *parent)
     auto *client = new ClientArea(this);
     client->setObjectName("client");
     setCentralWidget(client);
-    auto *table = new PeriodicTable(*this, client);
-    connect(table, &PeriodicTable::Command1_Click, this, &mainform::Command1_Click);
+    m_table = new PeriodicTable(*this, client);
+    connect(m_table, &PeriodicTable::Command1_Click, this, &mainform::Command1_Click);
     buildMenus();
     buildStatusBar();
     // The client area below the menu bar is 11880 x 7905 twips, designed to stand at 60,555
@@ -126,7 +138,8 @@ void mainform::buildMenus()
         for (const MenuItemDef &item : def.items) {
             QAction *action = menu->addAction(QString::fromUtf8(item.caption));
             action->setObjectName(item.name);
-            action->setShortcut(item.shortcut);
+            if (item.shortcut.key() != Qt::Key_unknown)
+                action->setShortcut(item.shortcut);
         }
     }
     connect(findChild<QAction *>("install"), &QAction::triggered, this, &mainform::StartInstaller);
@@ -137,6 +150,50 @@ void mainform::buildMenus()
     connect(findChild<QAction *>("Danzhi_do"), &QAction::triggered, this, [this] { danzhi_mod(this).exec(); });
     connect(findChild<QAction *>("Compound_do"), &QAction::triggered, this,
             [this] { compound_modify(this).exec(); });
+    connect(findChild<QAction *>("ME_FIND"), &QAction::triggered, this, &mainform::ME_FIND_Click);
+    auto *today = findChild<QAction *>("ME_TODAY");
+    today->setCheckable(true);
+    today->setChecked(userSettings().value(todayTableSetting, false).toBool());
+    ME_TODAY_Click(today->isChecked());
+    connect(today, &QAction::toggled, this, &mainform::ME_TODAY_Click);
+}
+
+// Switches between the classic table and today's at once, and remembers the choice.
+void mainform::ME_TODAY_Click(bool today)
+{
+    Module1::edition = today ? Queries::Edition::Today : Queries::Edition::Classic;
+    m_table->showEdition(Module1::edition);
+    userSettings().setValue(todayTableSetting, today);
+}
+
+void mainform::ME_FIND_Click()
+{
+    if (!m_frmFind) {
+        m_frmFind = new frmFind(this);
+        connect(m_frmFind, &frmFind::chosen, this, &mainform::openFound);
+    }
+    m_frmFind->show();
+    m_frmFind->raise();
+    m_frmFind->activateWindow();
+}
+
+// A search hit opens as a click on its element's button would, on windows loaded afresh
+// for that element (open ones keep the element they were loaded for); a substance or a
+// compound is then picked in its viewer.
+void mainform::openFound(const Search::Hit &hit)
+{
+    const QList<QWidget *> open{m_formelement, m_frmCompound, m_frmDanZhi};
+    for (QWidget *window : open) {
+        if (window) {
+            window->close();
+            delete window;
+        }
+    }
+    Command1_Click(hit.atomicNumber);
+    if (hit.group == Search::Group::Substance && m_frmDanZhi)
+        m_frmDanZhi->pick(hit.name);
+    if (hit.group == Search::Group::Compound && m_frmCompound)
+        m_frmCompound->pick(hit.name);
 }
 
 void mainform::buildStatusBar()
@@ -222,7 +279,7 @@ QString mainform::panelText(int panel) const
 void mainform::Command1_Click(int atomicNumber)
 {
     Module1::current_atomic_number = qint16(atomicNumber);
-    Recordset element = Queries::elementByNumber(Module1::db_connection, atomicNumber);
+    Recordset element = Module1::elementRow(atomicNumber);
     if (!element.isOpen())
         QMessageBox::warning(this, "Kelvora", element.lastError());
     if (element.recordCount() > 0) {

@@ -3,11 +3,15 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include "data/search.h"
+
 class formelement;
+class frmFind;
 class frmCompound;
 class frmDanZhi;
 class QLabel;
 class QStatusBar;
+class PeriodicTable;
 
 // The main window: the periodic table on a background picture, the menu and the
 // six-panel status bar. It owns the database connection for its whole life.
@@ -36,10 +40,15 @@ private:
     void StartInstaller();
     void Command1_Click(int atomicNumber);
     void closeViewers();
+    void ME_TODAY_Click(bool today);
+    void ME_FIND_Click();
+    void openFound(const Search::Hit &hit);
 
+    PeriodicTable *m_table = nullptr;
     QStatusBar *m_stbYu = nullptr;
     QList<QLabel *> m_panels;
     QPointer<formelement> m_formelement;
     QPointer<frmCompound> m_frmCompound;
     QPointer<frmDanZhi> m_frmDanZhi;
+    QPointer<frmFind> m_frmFind;
 };

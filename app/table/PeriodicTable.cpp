@@ -1,5 +1,7 @@
 #include "PeriodicTable.h"
 
+#include <span>
+
 #include <QLabel>
 #include <QPainter>
 
@@ -156,10 +158,31 @@ const ElementCell elements[] = {
     {112, "", "Uub", 7, 12, Transition},
 };
 
+// Today's table: 104-118 with the names fixed in 2017 and today's symbols; the other
+// elements stand as in the classic table.
+const ElementCell todayElements[] = {
+    {104, "𬬻", "Rf", 7, 4, Transition},
+    {105, "𬭊", "Db", 7, 5, Transition},
+    {106, "𬭳", "Sg", 7, 6, Transition},
+    {107, "𬭛", "Bh", 7, 7, Transition},
+    {108, "𬭶", "Hs", 7, 8, Transition},
+    {109, "鿏", "Mt", 7, 9, Transition},
+    {110, "𫟼", "Ds", 7, 10, Transition},
+    {111, "𬬭", "Rg", 7, 11, Transition},
+    {112, "鎶", "Cn", 7, 12, Transition},
+    {113, "鿭", "Nh", 7, 13, MainGroupMetal},
+    {114, "𫓧", "Fl", 7, 14, MainGroupMetal},
+    {115, "镆", "Mc", 7, 15, MainGroupMetal},
+    {116, "𫟷", "Lv", 7, 16, MainGroupMetal},
+    {117, "鿬", "Ts", 7, 17, Halogen},
+    {118, "鿫", "Og", 7, 18, NobleGas},
+};
+constexpr int classicLast = 112;
+
 QString caption(const ElementCell &e)
 {
     const QString number = QString::number(e.number);
-    if (e.number >= 104)
+    if (!*e.name)
         return " " + number + " " + e.symbol;
     if (e.number >= 100)
         return number + e.name + e.symbol;
@@ -249,14 +272,14 @@ PeriodicTable::PeriodicTable(mainform &main, QWidget *client)
         button->setEnabled(false);
     }
 
-    for (const ElementCell &e : elements) {
-        auto *button = new GridButton(caption(e), categories[e.category].colour, client);
-        button->setObjectName(QString("Command1_%1").arg(e.number));
-        button->setGeometry(place(e));
-        const int n = e.number;
-        connect(button, &GridButton::mouseMoved, this, [this, n] { Command1_MouseMove(n); });
-        connect(button, &QPushButton::clicked, this, [this, n] { emit Command1_Click(n); });
-        m_Command1[n] = button;
+    const auto addElement = [&](const ElementCell &e) {
+        return addElementButton(e.number, caption(e), categories[e.category].colour, place(e), client);
+    };
+    for (const ElementCell &e : elements)
+        addElement(e);
+    for (const ElementCell &e : todayElements) {
+        if (e.number > classicLast)
+            addElement(e)->hide();
     }
     m_Command1[53]->raise();
 
@@ -282,13 +305,38 @@ PeriodicTable::PeriodicTable(mainform &main, QWidget *client)
     title->adjustSize();
 }
 
+GridButton *PeriodicTable::addElementButton(int n, const QString &caption, const QColor &colour,
+                                            const QRect &place, QWidget *client)
+{
+    auto *button = new GridButton(caption, colour, client);
+    button->setObjectName(QString("Command1_%1").arg(n));
+    button->setGeometry(place);
+    connect(button, &GridButton::mouseMoved, this, [this, n] { Command1_MouseMove(n); });
+    connect(button, &QPushButton::clicked, this, [this, n] { emit Command1_Click(n); });
+    m_Command1[n] = button;
+    return button;
+}
+
+void PeriodicTable::showEdition(Queries::Edition edition)
+{
+    const bool today = edition == Queries::Edition::Today;
+    for (const ElementCell &e : todayElements)
+        m_Command1[e.number]->setVisible(today || e.number <= classicLast);
+    for (const ElementCell &e : today ? std::span<const ElementCell>(todayElements) : std::span<const ElementCell>(elements)) {
+        if (e.number >= todayElements[0].number)
+            m_Command1[e.number]->setText(caption(e));
+    }
+}
+
 void PeriodicTable::Command1_MouseMove(int atomicNumber)
 {
     // A hover never waits for a database that another program holds: it says so at once.
     const Engine::NoWaiting atOnce(Module1::db_connection);
-    Recordset element = Queries::elementByNumber(Module1::db_connection, atomicNumber);
+    Recordset element = Module1::elementRow(atomicNumber);
     m_main.setPanelText(1, "序号:" + element.value(0));
-    m_main.setPanelText(2, "名称:" + element.value(element.isNull(2) ? 1 : 2));
+    // Today's table reads the name aloud: "名称:铁 tiě".
+    const QString pinyin = element.value(Queries::pinyinColumn);
+    m_main.setPanelText(2, "名称:" + element.value(element.isNull(2) ? 1 : 2) + (pinyin.isEmpty() ? "" : " " + pinyin));
     // A failing query says why where the mass would stand, instead of passing for no data.
     const QString mass = element.isOpen() ? "相对原子质量(近似值):" + element.value(4) : element.lastError();
     m_main.setPanelText(3, mass);

@@ -4,11 +4,16 @@
 
 #include <QObject>
 
+#include "data/queries.h"
+
 class GridButton;
 class QWidget;
 class mainform;
+class QColor;
+class QRect;
+class QString;
 
-// The periodic table on mainform's client area: the element buttons Command1(1..112),
+// The periodic table on mainform's client area: the element buttons Command1(1..118),
 // the blank corner Command1(0), group headings, f-block cells and row labels, the
 // period buttons Command6(0..6), the legend Picture1 and the title Label1. Moving the
 // mouse over an element or a period writes the main window's status panels.
@@ -19,14 +24,19 @@ class PeriodicTable final : public QObject
 public:
     PeriodicTable(mainform &main, QWidget *client);
 
+    // Shows the classic table of 112 elements or today's of 118 (104-118 as named in 2017).
+    void showEdition(Queries::Edition edition);
+
 signals:
     // A click on element button n, or its activation from the keyboard.
     void Command1_Click(int atomicNumber);
 
 private:
+    GridButton *addElementButton(int atomicNumber, const QString &caption, const QColor &colour,
+                                 const QRect &place, QWidget *client);
     void Command1_MouseMove(int atomicNumber);
     void Command6_MouseMove(int index);
 
     mainform &m_main;
-    std::array<GridButton *, 113> m_Command1{}; // element buttons by atomic number
+    std::array<GridButton *, 119> m_Command1{}; // element buttons by atomic number
 };

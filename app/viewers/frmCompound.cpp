@@ -73,7 +73,7 @@ frmCompound::frmCompound()
 void frmCompound::load()
 {
     m_element = Module1::current_atomic_number;
-    Recordset element = Queries::elementByNumber(Module1::db_connection, m_element);
+    Recordset element = Module1::elementRow(m_element);
     if (ViewerParts::failed(this, element))
         return;
     m_baseCaption = ViewerParts::elementName(element) + "元素的化合物";
@@ -98,4 +98,9 @@ void frmCompound::List1_Click()
     setWindowTitle(m_baseCaption + "      " + name);
     ViewerParts::fillBoxes(m_boxes, boxes, compound);
     compound.close();
+}
+
+void frmCompound::pick(const QString &name)
+{
+    ViewerParts::pick(m_list1, name);
 }

@@ -14,6 +14,9 @@ class frmCompound final : public QWidget
 public:
     frmCompound();
 
+    // Picks the entry `name`, as a click on it would.
+    void pick(const QString &name);
+
 private:
     void load();
     void List1_Click();

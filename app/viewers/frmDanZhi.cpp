@@ -90,7 +90,7 @@ frmDanZhi::frmDanZhi()
 void frmDanZhi::load()
 {
     const int number = Module1::current_atomic_number;
-    Recordset element = Queries::elementByNumber(Module1::db_connection, number);
+    Recordset element = Module1::elementRow(number);
     if (ViewerParts::failed(this, element))
         return;
     setWindowTitle(ViewerParts::elementName(element) + "元素的单质");
@@ -139,4 +139,9 @@ void frmDanZhi::showPicture(const Recordset &substance)
     if (picture.isNull())
         picture.load(Module1::pic_folder + "def/default.jpg");
     m_image1->setPixmap(picture);
+}
+
+void frmDanZhi::pick(const QString &name)
+{
+    ViewerParts::pick(m_lstDanZhi, name);
 }

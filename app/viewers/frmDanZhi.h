@@ -15,6 +15,9 @@ class frmDanZhi final : public QWidget
 public:
     frmDanZhi();
 
+    // Picks the entry `name`, as a click on it would.
+    void pick(const QString &name);
+
 private:
     void load();
     void lstDanZhi_Click();

@@ -105,4 +105,11 @@ void setTextColour(QWidget *widget, const QColor &colour)
     widget->setPalette(pal);
 }
 
+void pick(QListWidget *list, const QString &text)
+{
+    const QList<QListWidgetItem *> rows = list->findItems(text, Qt::MatchExactly);
+    if (!rows.isEmpty())
+        list->setCurrentItem(rows.first());
+}
+
 }

@@ -49,6 +49,9 @@ bool failed(QWidget *window, const Recordset &set);
 // text; its tooltip shows what a box would.
 void addRow(QListWidget *list, const QString &text);
 
+// Selects the row `text` of `list`, which runs the list's click handler.
+void pick(QListWidget *list, const QString &text);
+
 // Text of a label, frame, list or box in `colour`.
 void setTextColour(QWidget *widget, const QColor &colour);
 }

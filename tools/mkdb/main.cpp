@@ -1,27 +1,72 @@
-// mkdb DATA_DIR OUTPUT: builds element.mdb from the record files in DATA_DIR.
+// mkdb DATA_DIR READINGS OUTPUT: builds element.mdb from the record files in DATA_DIR and
+// the Unihan readings file READINGS, with the search keys of every substance and compound.
 #include <cstdio>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
+#include <QTextStream>
 
 #include "data/database.h"
 #include "data/recordfile.h"
 #include "data/schema.h"
+#include "data/search.h"
+
+namespace {
+
+// Every Mandarin reading of every character in Unihan_Readings.txt ("U+94C1<TAB>kMandarin
+// <TAB>tiě"): kMandarin first, then those of the dictionaries (kHanyuPinyin "10109.040:huà,
+// huā,huò", kXHC1983 and kTGHZ2013 "0478.030:huā 0486.010:huà"), each reading once.
+QHash<QString, QStringList> unihanReadings(const QString &path, QString &error)
+{
+    QHash<QString, QStringList> readings;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        error = QString("cannot read %1").arg(path);
+        return readings;
+    }
+    static const QStringList fields{"kMandarin", "kHanyuPinyin", "kXHC1983", "kTGHZ2013"};
+    static const QRegularExpression location("^[0-9.*]+:");
+    QHash<QString, QList<QStringList>> byField; // per character, readings per field
+    QTextStream in(&file);
+    while (!in.atEnd()) {
+        const QStringList cells = in.readLine().split('\t');
+        if (cells.size() != 3 || !cells[0].startsWith("U+") || !fields.contains(cells[1]))
+            continue;
+        const char32_t code = char32_t(cells[0].mid(2).toUInt(nullptr, 16));
+        QList<QStringList> &found = byField[QString::fromUcs4(&code, 1)];
+        found.resize(fields.size());
+        for (const QString &entry : cells[2].split(' ', Qt::SkipEmptyParts))
+            found[fields.indexOf(cells[1])] << QString(entry).remove(location).split(',');
+    }
+    for (auto it = byField.begin(); it != byField.end(); ++it) {
+        QStringList all;
+        for (const QStringList &field : std::as_const(it.value()))
+            all << field;
+        all.removeDuplicates();
+        readings.insert(it.key(), all);
+    }
+    return readings;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() != 3) {
-        std::fprintf(stderr, "usage: mkdb DATA_DIR OUTPUT\n");
+    if (args.size() != 4) {
+        std::fprintf(stderr, "usage: mkdb DATA_DIR READINGS OUTPUT\n");
         return 2;
     }
     const QDir dataDir(args[1]);
-    const QString output = args[2];
+    const QString output = args[3];
 
     QHash<QString, QList<SourceRecord>> records;
     for (const TableSchema *table : Schema::tables()) {
+        if (table->key.isEmpty()) // made by the program, not written in data/
+            continue;
         const SourceFile file = readSourceFile(dataDir.filePath(table->name + ".txt"));
         if (!file.error.isEmpty()) {
             std::fprintf(stderr, "mkdb: %s\n", qPrintable(file.error));
@@ -33,7 +78,25 @@ int main(int argc, char *argv[])
     // Build beside the target and swap it in whole, so a failed run leaves no half file.
     const QString partial = output + ".partial";
     QFile::remove(partial);
-    const QString error = Database::create(partial, "mkdb", records);
+    QString error;
+    QHash<QString, QStringList> readings = unihanReadings(args[2], error);
+    // An element's character is read as the element, as checked by hand in data/.
+    for (const SourceRecord &element : records.value(Schema::elementPinyinTable().name)) {
+        const QString *name = element.value("element_name"), *pinyin = element.value("pinyin");
+        if (name && pinyin)
+            readings.insert(*name, {*pinyin});
+    }
+    if (error.isEmpty())
+        error = Database::create(partial, "mkdb", records);
+    if (error.isEmpty()) {
+        QSqlDatabase db;
+        error = Database::open(db, partial, "mkdb");
+        if (error.isEmpty())
+            error = Search::storeReadings(db, readings);
+        if (error.isEmpty())
+            error = Search::catchUp(db);
+        Database::close(db);
+    }
     if (!error.isEmpty()) {
         std::fprintf(stderr, "mkdb: %s\n", qPrintable(error));
         QFile::remove(partial);

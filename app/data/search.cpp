@@ -1,0 +1,396 @@
+#include "search.h"
+
+#include <algorithm>
+
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace Search {
+namespace {
+
+constexpr int maxSpellings = 16;
+constexpr int candidateKeys = 400; // keys read per group before the hits are told apart
+
+QString ofChars(const QList<uint> &chars, qsizetype from)
+{
+    return QString::fromUcs4(reinterpret_cast<const char32_t *>(chars.constData() + from),
+                             chars.size() - from);
+}
+
+// The English name from each of its words on: "copper(ii)sulfate", "ii)sulfate", "sulfate".
+QStringList wordKeys(const QString &text)
+{
+    QStringList keys;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isLetterOrNumber() && (i == 0 || !text[i - 1].isLetterOrNumber()))
+            keys << folded(text.mid(i));
+    }
+    return keys;
+}
+
+// A common name may list several: "胆矾、蓝矾".
+QStringList commonNames(const QString &common)
+{
+    static const QRegularExpression separators("[、，,;；/\\s]+");
+    return common.split(separators, Qt::SkipEmptyParts);
+}
+
+QStringList recordKeys(const QString &name, const QString &formula, const QString &english,
+                       const QString &common, const Readings &readings)
+{
+    QStringList keys = nameKeys(name, readings);
+    keys << folded(formula) << wordKeys(english);
+    for (const QString &part : commonNames(common))
+        keys << nameKeys(part, readings);
+    keys.removeAll(QString());
+    keys.removeDuplicates();
+    return keys;
+}
+
+// The readings of hanzi_pinyin, read once per character and call.
+class ReadingCache
+{
+public:
+    explicit ReadingCache(const QSqlDatabase &db)
+        : m_query(db)
+    {
+        m_query.prepare("SELECT readings FROM hanzi_pinyin WHERE hanzi = ?");
+    }
+
+    QStringList operator()(char32_t c)
+    {
+        if (c < 0x2E80) // no Chinese character below the CJK radicals
+            return {};
+        auto it = m_cache.find(c);
+        if (it == m_cache.end()) {
+            QStringList readings;
+            m_query.addBindValue(QString::fromUcs4(&c, 1));
+            if (m_query.exec() && m_query.next()) {
+                for (const QString &r : m_query.value(0).toString().split(' ', Qt::SkipEmptyParts))
+                    readings << folded(r);
+                readings.removeDuplicates();
+            }
+            m_query.finish();
+            it = m_cache.insert(c, readings);
+        }
+        return *it;
+    }
+
+private:
+    QSqlQuery m_query;
+    QHash<char32_t, QStringList> m_cache;
+};
+
+struct Source
+{
+    QString kind;
+    QString rowSql; // name, formula, English name, common name, atomic number of one row
+};
+
+const Source substances{"d", "SELECT element_name, chemical_formula, english_name, NULL, atomic_number "
+                             "FROM danzhi WHERE rowid = ?"};
+const Source compounds{"c", "SELECT compound_name, chemical_formula, english_name, common_name, "
+                            "element_class FROM compound WHERE rowid = ?"};
+
+QString failure(const QSqlQuery &query)
+{
+    return query.lastError().text();
+}
+
+// Replaces the keys of one queued row with those of its present state.
+QString reindex(QSqlQuery &row, QSqlQuery &oldKeys, QSqlQuery &dropKey, QSqlQuery &addKey, QSqlQuery &keep,
+                QSqlQuery &forget, const QString &kind, const QString &record, ReadingCache &readings)
+{
+    oldKeys.addBindValue(kind);
+    oldKeys.addBindValue(record);
+    if (!oldKeys.exec())
+        return failure(oldKeys);
+    const QStringList old = oldKeys.next() ? oldKeys.value(0).toString().split('\n') : QStringList();
+    oldKeys.finish();
+    for (const QString &key : old) {
+        dropKey.addBindValue(kind);
+        dropKey.addBindValue(key);
+        dropKey.addBindValue(record);
+        if (!dropKey.exec())
+            return failure(dropKey);
+    }
+
+    row.addBindValue(record.toLongLong());
+    if (!row.exec())
+        return failure(row);
+    if (!row.next()) { // deleted
+        forget.addBindValue(kind);
+        forget.addBindValue(record);
+        return forget.exec() ? QString() : failure(forget);
+    }
+    const QStringList keys = recordKeys(row.value(0).toString(), row.value(1).toString(),
+                                        row.value(2).toString(), row.value(3).toString(), std::ref(readings));
+    row.finish();
+    for (const QString &key : keys) {
+        addKey.addBindValue(kind);
+        addKey.addBindValue(key);
+        addKey.addBindValue(record);
+        if (!addKey.exec())
+            return failure(addKey);
+    }
+    keep.addBindValue(kind);
+    keep.addBindValue(record);
+    keep.addBindValue(keys.join('\n'));
+    return keep.exec() ? QString() : failure(keep);
+}
+
+// The rows of one kind with a key that begins with `text`, in the order of their keys.
+QList<qint64> lookUp(const QSqlDatabase &db, const QString &kind, const QString &text, int limit,
+                     QString &error)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    query.prepare("SELECT record, MIN(search_key) AS first FROM (SELECT record, search_key FROM search_key "
+                  "WHERE kind = ? AND search_key >= ? AND search_key < ? ORDER BY search_key LIMIT ?) "
+                  "GROUP BY record ORDER BY first LIMIT ?");
+    query.addBindValue(kind);
+    query.addBindValue(text);
+    query.addBindValue(text + QString::fromUcs4(U"\U0010FFFF"));
+    query.addBindValue(candidateKeys);
+    query.addBindValue(limit);
+    QList<qint64> records;
+    if (!query.exec())
+        error = failure(query);
+    while (query.next())
+        records << query.value(0).toLongLong();
+    return records;
+}
+
+// 0: the text is a whole name, formula, English name or spelling of the record; 1: one
+// of these begins with it; 2: it stands inside the name.
+int closeness(const QString &text, const QString &name, const QString &formula, const QString &english,
+              const QString &common, const Readings &readings)
+{
+    QStringList whole{folded(name), folded(formula), folded(english)};
+    whole << spellings(name, readings);
+    for (const QString &part : commonNames(common))
+        whole << folded(part) << spellings(part, readings);
+    if (whole.contains(text))
+        return 0;
+    return std::any_of(whole.begin(), whole.end(), [&](const QString &w) { return w.startsWith(text); }) ? 1
+                                                                                                         : 2;
+}
+
+} // namespace
+
+QString folded(const QString &text)
+{
+    const QString decomposed = text.normalized(QString::NormalizationForm_KD);
+    QString out;
+    out.reserve(decomposed.size());
+    for (const QChar c : decomposed) {
+        if (c == u'\u0308' && out.endsWith(u'u')) // ü, ǚ, ǜ ... are typed v
+            out.back() = u'v';
+        else if (c.isSpace() || c.category() == QChar::Mark_NonSpacing)
+            continue;
+        else if (c == u'·' || c == u'•' || c == u'∙' || c == u'・' || c == u'*')
+            out += u'.';
+        else if (c == u'−')
+            out += u'-';
+        else
+            out += c.toLower();
+    }
+    return out;
+}
+
+QStringList spellings(const QString &name, const Readings &readings)
+{
+    struct Spelling
+    {
+        QString whole, initials;
+    };
+    QList<Spelling> found{{}};
+    bool hasReadings = false;
+    for (const uint c : folded(name).toUcs4()) {
+        QStringList syllables = readings(char32_t(c));
+        if (!syllables.isEmpty())
+            hasReadings = true;
+        else if (QChar::isLetterOrNumber(c))
+            syllables << QString::fromUcs4(reinterpret_cast<const char32_t *>(&c), 1);
+        else
+            continue; // brackets, dashes and the like are not typed
+        QList<Spelling> longer;
+        for (const Spelling &s : std::as_const(found)) {
+            for (const QString &syllable : std::as_const(syllables)) {
+                if (longer.size() < maxSpellings)
+                    longer << Spelling{s.whole + syllable, s.initials + syllable.front()};
+            }
+        }
+        found = longer;
+    }
+    QStringList keys;
+    if (hasReadings) {
+        for (const Spelling &s : std::as_const(found))
+            keys << s.whole << s.initials;
+    }
+    keys.removeDuplicates();
+    return keys;
+}
+
+QStringList nameKeys(const QString &name, const Readings &readings)
+{
+    const QList<uint> chars = folded(name).toUcs4();
+    QStringList keys;
+    for (qsizetype i = 0; i < chars.size(); ++i)
+        keys << ofChars(chars, i);
+    keys << spellings(name, readings);
+    keys.removeDuplicates();
+    return keys;
+}
+
+QString catchUp(const QSqlDatabase &db)
+{
+    QSqlDatabase conn = db;
+    QSqlQuery pending(db), oldKeys(db), dropKey(db), addKey(db), keep(db), forget(db), done(db);
+    QSqlQuery substanceRow(db), compoundRow(db);
+    pending.prepare("SELECT rowid, kind, record FROM search_pending ORDER BY rowid LIMIT 2000");
+    oldKeys.prepare("SELECT search_keys FROM search_record WHERE kind = ? AND record = ?");
+    dropKey.prepare("DELETE FROM search_key WHERE kind = ? AND search_key = ? AND record = ?");
+    addKey.prepare("INSERT OR IGNORE INTO search_key (kind, search_key, record) VALUES (?, ?, ?)");
+    keep.prepare("INSERT OR REPLACE INTO search_record (kind, record, search_keys) VALUES (?, ?, ?)");
+    forget.prepare("DELETE FROM search_record WHERE kind = ? AND record = ?");
+    done.prepare("DELETE FROM search_pending WHERE rowid <= ?");
+    substanceRow.prepare(substances.rowSql);
+    compoundRow.prepare(compounds.rowSql);
+    ReadingCache readings(db);
+
+    for (;;) {
+        if (!pending.exec())
+            return failure(pending);
+        QList<std::pair<QString, QString>> queued;
+        qint64 last = 0;
+        while (pending.next()) {
+            last = pending.value(0).toLongLong();
+            queued.append({pending.value(1).toString(), pending.value(2).toString()});
+        }
+        pending.finish();
+        if (queued.isEmpty())
+            return {};
+        conn.transaction();
+        for (const auto &[kind, record] : queued) {
+            QSqlQuery &row = kind == substances.kind ? substanceRow : compoundRow;
+            const QString error =
+                reindex(row, oldKeys, dropKey, addKey, keep, forget, kind, record, readings);
+            if (!error.isEmpty()) {
+                conn.rollback();
+                return error;
+            }
+        }
+        done.addBindValue(last);
+        if (!done.exec()) {
+            conn.rollback();
+            return failure(done);
+        }
+        if (!conn.commit())
+            return conn.lastError().text();
+    }
+}
+
+Found find(const QSqlDatabase &db, Queries::Edition edition, const QString &text, int perGroup)
+{
+    Found found;
+    const QString wanted = folded(text);
+    if (wanted.isEmpty())
+        return found;
+    found.error = catchUp(db);
+    if (!found.error.isEmpty())
+        return found;
+
+    // Elements: every row of the edition, matched here. Their names also stand beside
+    // the substances and compounds, which are shown only for the edition's elements.
+    enum { Number = 0, Symbol = 1, Name = 2, English = 3 };
+    Recordset elements = Queries::elements(db, edition);
+    if (!elements.isOpen()) {
+        found.error = elements.lastError();
+        return found;
+    }
+    QHash<int, QString> elementNames;
+    QList<std::pair<int, Hit>> elementHits;
+    for (elements.moveFirst(); !elements.eof(); elements.moveNext()) {
+        const int number = elements.value(Number).toInt();
+        const QString name = elements.isNull(Name) ? elements.value(Symbol) : elements.value(Name);
+        const QString pinyin = elements.value(Queries::pinyinColumn);
+        elementNames.insert(number, name);
+        QStringList keys = elements.isNull(Name) ? QStringList() : nameKeys(name, [&](char32_t) {
+            return pinyin.isEmpty() ? QStringList() : QStringList{folded(pinyin)};
+        });
+        keys << folded(elements.value(Symbol)) << wordKeys(elements.value(English))
+             << QString::number(number);
+        const bool whole = keys.contains(wanted);
+        if (whole ||
+            std::any_of(keys.begin(), keys.end(), [&](const QString &k) { return k.startsWith(wanted); })) {
+            const QStringList line{QString::number(number), elements.value(Name), elements.value(Symbol),
+                                   pinyin};
+            elementHits.append(
+                {whole ? 0 : 1, Hit{Group::Element, number, name, line.join(' ').simplified()}});
+        }
+    }
+    elements.close();
+    std::stable_sort(elementHits.begin(), elementHits.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (const auto &[rank, hit] : elementHits.mid(0, perGroup))
+        found.hits << hit;
+
+    // Substances and compounds, through their keys.
+    ReadingCache readings(db);
+    const std::pair<const Source *, Group> indexed[] = {{&substances, Group::Substance},
+                                                        {&compounds, Group::Compound}};
+    for (const auto &[source, group] : indexed) {
+        QSqlQuery row(db);
+        row.prepare(source->rowSql);
+        QList<std::pair<int, Hit>> ranked;
+        for (const qint64 record : lookUp(db, source->kind, wanted, perGroup, found.error)) {
+            row.addBindValue(record);
+            if (!row.exec()) {
+                found.error = failure(row);
+                return found;
+            }
+            if (row.next()) {
+                const QString name = row.value(0).toString(), formula = row.value(1).toString();
+                const int number = row.value(4).toInt();
+                if (elementNames.contains(number)) {
+                    // Listed in its viewer by its name, or by its formula where it has none.
+                    const QString entry = row.value(0).isNull() ? formula : name;
+                    const QString line =
+                        QStringList{entry, formula}.join(' ').trimmed() + "（" + elementNames[number] + "）";
+                    const int rank = closeness(wanted, name, formula, row.value(2).toString(),
+                                               row.value(3).toString(), std::ref(readings));
+                    ranked.append({rank, Hit{group, number, entry, line}});
+                }
+            }
+            row.finish();
+        }
+        // The closest first; among equals the shorter name, then the order of the keys.
+        std::stable_sort(ranked.begin(), ranked.end(), [](const auto &a, const auto &b) {
+            return a.first != b.first ? a.first < b.first : a.second.name.size() < b.second.name.size();
+        });
+        for (const auto &[rank, hit] : std::as_const(ranked))
+            found.hits << hit;
+    }
+    return found;
+}
+
+QString storeReadings(const QSqlDatabase &db, const QHash<QString, QStringList> &readings)
+{
+    QSqlDatabase conn = db;
+    QSqlQuery insert(db);
+    insert.prepare("INSERT OR REPLACE INTO hanzi_pinyin (hanzi, readings) VALUES (?, ?)");
+    conn.transaction();
+    for (auto it = readings.begin(); it != readings.end(); ++it) {
+        insert.addBindValue(it.key());
+        insert.addBindValue(it.value().join(' '));
+        if (!insert.exec()) {
+            conn.rollback();
+            return failure(insert);
+        }
+    }
+    return conn.commit() ? QString() : conn.lastError().text();
+}
+
+} // namespace Search

@@ -1,0 +1,112 @@
+#include "frmFind.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "shell/Module1.h"
+
+namespace {
+
+constexpr int hitsPerGroup = 30;
+constexpr int hitRole = Qt::UserRole;
+
+const struct
+{
+    Search::Group group;
+    const char *caption;
+} groups[] = {
+    {Search::Group::Element, "元素"},
+    {Search::Group::Substance, "单质"},
+    {Search::Group::Compound, "化合物"},
+};
+
+} // namespace
+
+frmFind::frmFind(QWidget *owner)
+    : QWidget(owner, Qt::Tool)
+    , m_Text1(new QLineEdit(this))
+    , m_List1(new QTreeWidget(this))
+    , m_Label2(new QLabel(this))
+{
+    setObjectName("frmFind");
+    setWindowTitle("查找");
+    resize(380, 460);
+
+    auto *label1 = new QLabel("名称、拼音、符号、化学式、俗名或原子序数：", this);
+    label1->setObjectName("Label1");
+    m_Text1->setObjectName("Text1");
+    m_Text1->setClearButtonEnabled(true);
+    m_List1->setObjectName("List1");
+    m_List1->setHeaderHidden(true);
+    m_List1->setRootIsDecorated(false);
+    m_Label2->setObjectName("Label2");
+    m_Label2->setWordWrap(true);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(label1);
+    layout->addWidget(m_Text1);
+    layout->addWidget(m_List1, 1);
+    layout->addWidget(m_Label2);
+
+    connect(m_Text1, &QLineEdit::textChanged, this, &frmFind::Text1_Change);
+    connect(m_Text1, &QLineEdit::returnPressed, this, [this] { open(m_List1->currentItem()); });
+    connect(m_List1, &QTreeWidget::itemActivated, this, &frmFind::open);
+    m_Text1->installEventFilter(this);
+}
+
+// The arrow keys move through the hits while the typing stays in the box.
+bool frmFind::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_Text1 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Down || key == Qt::Key_Up || key == Qt::Key_PageDown || key == Qt::Key_PageUp) {
+            QCoreApplication::sendEvent(m_List1, event);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmFind::Text1_Change()
+{
+    const Search::Found found =
+        Search::find(Module1::db_connection, Module1::edition, m_Text1->text(), hitsPerGroup);
+    m_hits = found.hits;
+    m_List1->clear();
+    QTreeWidgetItem *first = nullptr;
+    for (const auto &def : groups) {
+        QTreeWidgetItem *heading = nullptr;
+        for (int i = 0; i < m_hits.size(); ++i) {
+            if (m_hits[i].group != def.group)
+                continue;
+            if (!heading) {
+                heading = new QTreeWidgetItem(m_List1, {QString::fromUtf8(def.caption)});
+                heading->setFlags(Qt::ItemIsEnabled);
+                QFont bold = heading->font(0);
+                bold.setBold(true);
+                heading->setFont(0, bold);
+            }
+            auto *row = new QTreeWidgetItem(heading, {m_hits[i].text});
+            row->setData(0, hitRole, i);
+            if (!first)
+                first = row;
+        }
+    }
+    m_List1->expandAll();
+    m_List1->setCurrentItem(first);
+    m_Label2->setText(!found.error.isEmpty() ? found.error
+                      : m_Text1->text().trimmed().isEmpty() || first
+                          ? QString()
+                          : QString("没有找到“%1”。").arg(m_Text1->text()));
+}
+
+void frmFind::open(QTreeWidgetItem *item)
+{
+    if (!item || !item->data(0, hitRole).isValid())
+        return;
+    emit chosen(m_hits[item->data(0, hitRole).toInt()]);
+}

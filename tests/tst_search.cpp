@@ -1,0 +1,290 @@
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QSqlQuery>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "data/database.h"
+#include "data/search.h"
+#include "element/formelement.h"
+#include "shell/Module1.h"
+#include "shell/application.h"
+#include "shell/mainform.h"
+#include "support/fixture.h"
+
+using Queries::Edition;
+using Search::Group;
+
+// The one search box, on the shipped database: what each way of writing a name finds
+// first, what opening a hit shows, and that a record saved in an editor is found.
+class tst_search : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void firstHit_data();
+    void firstHit();
+    void nothingOfTodayInTheClassicTable();
+    void foldedForms_data();
+    void foldedForms();
+    void openingAHit_data();
+    void openingAHit();
+    void recordSavedInTheEditorIsFound();
+    void changedAndDeletedRowsLeaveTheirOldKeys();
+
+private:
+    QWidget *findWindow() const;
+    void type(const QString &text);
+
+    std::unique_ptr<mainform> m_main;
+};
+
+Q_DECLARE_METATYPE(Group)
+Q_DECLARE_METATYPE(Edition)
+
+void tst_search::initTestCase()
+{
+    configureApplication(*qApp);
+}
+
+void tst_search::init()
+{
+    QSettings("Kelvora", "Kelvora").clear();
+    const QString database = Module1::program_folder() + "element.mdb";
+    QFile::remove(database);
+    QVERIFY(QFile::copy(KELVORA_PROGRAM_DIR "/element.mdb", database));
+    QFile::setPermissions(database, QFile::ReadOwner | QFile::WriteOwner);
+    m_main = std::make_unique<mainform>();
+    QCOMPARE(m_main->load(), QString());
+    m_main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+}
+
+void tst_search::cleanup()
+{
+    m_main.reset();
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->isWindow() && window->objectName() != "" && !window->parentWidget())
+            delete window;
+    }
+    if (Module1::db_connection.isOpen())
+        Database::close(Module1::db_connection);
+}
+
+QWidget *tst_search::findWindow() const
+{
+    return m_main->findChild<QWidget *>("frmFind");
+}
+
+// Types as an input method commits it, which is how Chinese and tone marks arrive.
+void tst_search::type(const QString &text)
+{
+    auto *box = findWindow()->findChild<QLineEdit *>("Text1");
+    box->setFocus();
+    box->clear();
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QApplication::sendEvent(box, &commit);
+}
+
+void tst_search::firstHit_data()
+{
+    QTest::addColumn<Edition>("edition");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<Group>("group");
+    QTest::addColumn<QString>("name");
+    const Edition classic = Edition::Classic, today = Edition::Today;
+    const Group element = Group::Element, substance = Group::Substance, compound = Group::Compound;
+    QTest::newRow("Chinese name") << classic << "铁" << element << "铁";
+    QTest::newRow("pinyin") << classic << "tie" << element << "铁";
+    QTest::newRow("pinyin with its tone") << classic << "tiě" << element << "铁";
+    QTest::newRow("pinyin in capitals") << classic << "TIE" << element << "铁";
+    QTest::newRow("pinyin 铍 pí, not Unihan's pī") << classic << "pi" << element << "铍";
+    QTest::newRow("symbol") << classic << "Fe" << element << "铁";
+    QTest::newRow("symbol in small letters") << classic << "fe" << element << "铁";
+    QTest::newRow("English name") << classic << "iron" << element << "铁";
+    QTest::newRow("atomic number") << classic << "26" << element << "铁";
+    QTest::newRow("classic 110 by its old symbol") << classic << "Uun" << element << "Uun";
+    QTest::newRow("today 110 by its symbol") << today << "Ds" << element << "𫟼";
+    QTest::newRow("today 118 by its name") << today << "鿫" << element << "鿫";
+    QTest::newRow("today 118 by pinyin") << today << "ào" << element << "鿫";
+    QTest::newRow("today 118 by English name") << today << "oganesson" << element << "鿫";
+    QTest::newRow("compound, whole pinyin") << classic << "liusuantong" << compound << "硫酸铜";
+    QTest::newRow("compound, pinyin begun") << classic << "liusuant" << compound << "硫酸铁";
+    QTest::newRow("compound, initials") << classic << "lsn" << compound << "硫酸钠";
+    QTest::newRow("compound, part of the name") << classic << "水合硫酸铜" << compound << "五水合硫酸铜";
+    QTest::newRow("formula") << classic << "H2SO4" << compound << "硫酸";
+    QTest::newRow("formula with subscripts") << classic << "H₂SO₄" << compound << "硫酸";
+    QTest::newRow("hydrate with its dot") << classic << "CuSO4·5H2O" << compound << "五水合硫酸铜";
+    QTest::newRow("hydrate with a full stop") << classic << "CuSO4.5H2O" << compound << "五水合硫酸铜";
+    QTest::newRow("common name") << classic << "胆矾" << compound << "五水合硫酸铜";
+    QTest::newRow("second common name") << classic << "火碱" << compound << "氢氧化钠";
+    QTest::newRow("common name 烧碱") << classic << "烧碱" << compound << "氢氧化钠";
+    QTest::newRow("重 read zhòng") << classic << "zhonggesuanjia" << compound << "重铬酸钾";
+    QTest::newRow("重 read chóng") << classic << "chonggesuanjia" << compound << "重铬酸钾";
+    QTest::newRow("English name of a compound") << classic << "copper(II) sulfate" << compound << "硫酸铜";
+    QTest::newRow("substance") << classic << "金刚石" << substance << "金刚石";
+    QTest::newRow("substance by pinyin") << classic << "jingangshi" << substance << "金刚石";
+}
+
+void tst_search::firstHit()
+{
+    QFETCH(Edition, edition);
+    QFETCH(QString, text);
+    QFETCH(Group, group);
+    QFETCH(QString, name);
+    const Search::Found found = Search::find(Module1::db_connection, edition, text, 30);
+    QCOMPARE(found.error, QString());
+    const auto first = std::find_if(found.hits.begin(), found.hits.end(),
+                                    [&](const Search::Hit &hit) { return hit.group == group; });
+    QVERIFY2(first != found.hits.end(), qPrintable(text));
+    QCOMPARE(first->name, name);
+    if (group == Group::Element) // the elements stand first, and the best of them leads
+        QCOMPARE(found.hits.first().name, name);
+}
+
+void tst_search::nothingOfTodayInTheClassicTable()
+{
+    for (const QString &text : {"鿫", "Og", "oganesson", "118", "𫟼", "Ds"}) {
+        for (const Search::Hit &hit : Search::find(Module1::db_connection, Edition::Classic, text, 30).hits)
+            QVERIFY2(hit.atomicNumber <= 112, qPrintable(text + " " + hit.text));
+    }
+}
+
+void tst_search::foldedForms_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("folded");
+    QTest::newRow("tone marks") << "tiě lǜ Lǘ lü"
+                                << "tielvlvlv";
+    QTest::newRow("subscripts") << "H₂SO₄"
+                                << "h2so4";
+    QTest::newRow("charges") << "SO₄²⁻"
+                             << "so42-";
+    QTest::newRow("hydrate dots") << "CuSO₄·5H₂O CuSO4•5H2O"
+                                  << "cuso4.5h2ocuso4.5h2o";
+    QTest::newRow("full-width") << "ＮａＣｌ"
+                                << "nacl";
+    QTest::newRow("Chinese stays") << "𫟼 鿫"
+                                   << "𫟼鿫";
+}
+
+void tst_search::foldedForms()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, folded);
+    QCOMPARE(Search::folded(text), folded);
+}
+
+void tst_search::openingAHit_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("doubleClick");
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("element by Enter") << "tie" << false << "formelement"
+                                      << "铁元素";
+    QTest::newRow("compound by Enter") << "liusuantong" << false << "frmCompound"
+                                       << "铜元素的化合物      硫酸铜";
+    QTest::newRow("compound by a double click") << "胆矾" << true << "frmCompound"
+                                                << "铜元素的化合物      五水合硫酸铜";
+    QTest::newRow("substance by Enter") << "金刚石" << false << "frmDanZhi"
+                                        << "碳元素的单质";
+}
+
+void tst_search::openingAHit()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, doubleClick);
+    QFETCH(QString, window);
+    QFETCH(QString, caption);
+    // The windows of another element are open: the hit still lands on its own.
+    QTest::mouseClick(m_main->findChild<QPushButton *>("Command1_8"), Qt::LeftButton);
+    QTest::keyClick(m_main.get(), Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(findWindow() && findWindow()->isVisible());
+    type(text);
+    auto *list = findWindow()->findChild<QTreeWidget *>("List1");
+    QVERIFY(list->currentItem());
+    if (doubleClick) {
+        QWidget *viewport = list->viewport();
+        const QPoint at = list->visualItemRect(list->currentItem()).center();
+        QCOMPARE(viewport->childAt(at), nullptr); // nothing covers the row
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, at);
+    } else {
+        QTest::keyClick(findWindow()->findChild<QLineEdit *>("Text1"), Qt::Key_Return);
+    }
+    QWidget *opened = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && w->objectName() == window)
+            opened = w;
+    }
+    QVERIFY(opened);
+    QCOMPARE(opened->windowTitle(), caption);
+    if (window == "frmDanZhi") {
+        QCOMPARE(opened->findChild<QLineEdit *>("Text4_1")->text(), text); // the pick showed it
+    }
+    Fixture::snap(findWindow(), "find-" + QString(QTest::currentDataTag()).replace(' ', '-'));
+    if (window != "formelement")
+        Fixture::snap(opened, "found-" + QString(QTest::currentDataTag()).replace(' ', '-'));
+}
+
+void tst_search::recordSavedInTheEditorIsFound()
+{
+    for (const Search::Hit &hit :
+         Search::find(Module1::db_connection, Edition::Classic, "linsuantong", 30).hits)
+        QVERIFY(hit.name != "磷酸铜");
+    Fixture::whenModal([](QWidget *editor) {
+        auto *name = editor->findChild<QWidget *>("Text1_0");
+        name->setFocus();
+        QInputMethodEvent commit;
+        commit.setCommitString("磷酸铜");
+        QApplication::sendEvent(name, &commit);
+        auto *elements = editor->findChild<QComboBox *>("Combo1");
+        elements->showPopup();
+        elements->view()->setCurrentIndex(elements->model()->index(elements->findText("铜"), 0));
+        QTest::keyClick(elements->view(), Qt::Key_Return);
+        Fixture::whenModal(
+            [](QWidget *ask) { static_cast<QMessageBox *>(ask)->button(QMessageBox::Yes)->click(); });
+        QTest::mouseClick(editor->findChild<QPushButton *>("Command1"), Qt::LeftButton);
+        QTest::mouseClick(editor->findChild<QPushButton *>("Command2"), Qt::LeftButton);
+    });
+    m_main->findChild<QAction *>("Compound_do")->trigger();
+
+    m_main->findChild<QAction *>("ME_FIND")->trigger();
+    type("linsuantong");
+    auto *list = findWindow()->findChild<QTreeWidget *>("List1");
+    QVERIFY(list->currentItem());
+    QCOMPARE(list->currentItem()->text(0), QString("磷酸铜（铜）"));
+}
+
+void tst_search::changedAndDeletedRowsLeaveTheirOldKeys()
+{
+    QSqlQuery q(Module1::db_connection);
+    QVERIFY(q.exec("UPDATE compound SET compound_name = '蓝矾晶体' WHERE compound_name = '五水合硫酸铜'"));
+    QCOMPARE(Search::find(Module1::db_connection, Edition::Classic, "lanfanjingti", 30).hits.value(0).name,
+             QString("蓝矾晶体"));
+    for (const Search::Hit &hit : Search::find(Module1::db_connection, Edition::Classic, "wushui", 30).hits)
+        QVERIFY(hit.name != "五水合硫酸铜");
+    QVERIFY(q.exec("DELETE FROM compound WHERE compound_name = '硫酸钠'"));
+    for (const Search::Hit &hit : Search::find(Module1::db_connection, Edition::Classic, "lsn", 30).hits)
+        QVERIFY(hit.name != "硫酸钠");
+    QVERIFY(q.exec("SELECT count(*) FROM search_pending") && q.next());
+    QCOMPARE(q.value(0).toInt(), 0);
+}
+
+QTEST_MAIN(tst_search)
+#include "tst_search.moc"
