@@ -51,7 +51,7 @@ QStringList recordKeys(const QString &name, const QString &formula, const QStrin
 // The readings of hanzi_pinyin, read once per character and call.
 class ReadingCache
 {
-public:
+  public:
     explicit ReadingCache(const QSqlDatabase &db)
         : m_query(db)
     {
@@ -77,7 +77,7 @@ public:
         return *it;
     }
 
-private:
+  private:
     QSqlQuery m_query;
     QHash<char32_t, QStringList> m_cache;
 };
@@ -140,9 +140,15 @@ QString reindex(QSqlQuery &row, QSqlQuery &oldKeys, QSqlQuery &dropKey, QSqlQuer
     return keep.exec() ? QString() : failure(keep);
 }
 
+struct Match
+{
+    qint64 record;
+    QString key; // the record's first key that begins with the text
+};
+
 // The rows of one kind with a key that begins with `text`, in the order of their keys.
-QList<qint64> lookUp(const QSqlDatabase &db, const QString &kind, const QString &text, int limit,
-                     QString &error)
+QList<Match> lookUp(const QSqlDatabase &db, const QString &kind, const QString &text, int limit,
+                    QString &error)
 {
     QSqlQuery query(db);
     query.setForwardOnly(true);
@@ -154,27 +160,22 @@ QList<qint64> lookUp(const QSqlDatabase &db, const QString &kind, const QString 
     query.addBindValue(text + QString::fromUcs4(U"\U0010FFFF"));
     query.addBindValue(candidateKeys);
     query.addBindValue(limit);
-    QList<qint64> records;
+    QList<Match> records;
     if (!query.exec())
         error = failure(query);
     while (query.next())
-        records << query.value(0).toLongLong();
+        records << Match{query.value(0).toLongLong(), query.value(1).toString()};
     return records;
 }
 
-// 0: the text is a whole name, formula, English name or spelling of the record; 1: one
-// of these begins with it; 2: it stands inside the name.
-int closeness(const QString &text, const QString &name, const QString &formula, const QString &english,
-              const QString &common, const Readings &readings)
+// 0: the record's key is the text itself; 1: it begins with the text; 2: the key is an
+// ending of the name, so the text stands inside it.
+int closeness(const QString &text, const QString &key, const QString &name)
 {
-    QStringList whole{folded(name), folded(formula), folded(english)};
-    whole << spellings(name, readings);
-    for (const QString &part : commonNames(common))
-        whole << folded(part) << spellings(part, readings);
-    if (whole.contains(text))
-        return 0;
-    return std::any_of(whole.begin(), whole.end(), [&](const QString &w) { return w.startsWith(text); }) ? 1
-                                                                                                         : 2;
+    const QString whole = folded(name);
+    if (key != whole && whole.endsWith(key))
+        return 2;
+    return key == text ? 0 : 1;
 }
 
 } // namespace
@@ -292,6 +293,46 @@ QString catchUp(const QSqlDatabase &db)
     }
 }
 
+namespace {
+
+struct ElementKeys
+{
+    Hit hit;
+    QStringList keys;
+};
+
+// The elements of an edition with their keys, read once per database file: element rows
+// are data of the release, which no window changes.
+const QList<ElementKeys> &elementKeys(const QSqlDatabase &db, Queries::Edition edition, QString &error)
+{
+    static QHash<QString, QList<ElementKeys>> cache;
+    const QString file = db.databaseName() + QChar(0x1f) + QString::number(int(edition));
+    if (const auto it = cache.constFind(file); it != cache.constEnd())
+        return *it;
+    enum { Number = 0, Symbol = 1, Name = 2, English = 3 };
+    Recordset rows = Queries::elements(db, edition);
+    if (!rows.isOpen()) {
+        error = rows.lastError();
+        static const QList<ElementKeys> none;
+        return none;
+    }
+    QList<ElementKeys> elements;
+    for (rows.moveFirst(); !rows.eof(); rows.moveNext()) {
+        const int number = rows.value(Number).toInt();
+        const QString name = rows.isNull(Name) ? rows.value(Symbol) : rows.value(Name);
+        const QString pinyin = rows.value(Queries::pinyinColumn);
+        QStringList keys = rows.isNull(Name) ? QStringList() : nameKeys(name, [&](char32_t) {
+            return pinyin.isEmpty() ? QStringList() : QStringList{folded(pinyin)};
+        });
+        keys << folded(rows.value(Symbol)) << wordKeys(rows.value(English)) << QString::number(number);
+        const QStringList line{QString::number(number), rows.value(Name), rows.value(Symbol), pinyin};
+        elements << ElementKeys{Hit{Group::Element, number, name, line.join(' ').simplified()}, keys};
+    }
+    return *cache.insert(file, elements);
+}
+
+} // namespace
+
 Found find(const QSqlDatabase &db, Queries::Edition edition, const QString &text, int perGroup)
 {
     Found found;
@@ -304,49 +345,32 @@ Found find(const QSqlDatabase &db, Queries::Edition edition, const QString &text
 
     // Elements: every row of the edition, matched here. Their names also stand beside
     // the substances and compounds, which are shown only for the edition's elements.
-    enum { Number = 0, Symbol = 1, Name = 2, English = 3 };
-    Recordset elements = Queries::elements(db, edition);
-    if (!elements.isOpen()) {
-        found.error = elements.lastError();
+    const QList<ElementKeys> &elements = elementKeys(db, edition, found.error);
+    if (!found.error.isEmpty())
         return found;
-    }
     QHash<int, QString> elementNames;
     QList<std::pair<int, Hit>> elementHits;
-    for (elements.moveFirst(); !elements.eof(); elements.moveNext()) {
-        const int number = elements.value(Number).toInt();
-        const QString name = elements.isNull(Name) ? elements.value(Symbol) : elements.value(Name);
-        const QString pinyin = elements.value(Queries::pinyinColumn);
-        elementNames.insert(number, name);
-        QStringList keys = elements.isNull(Name) ? QStringList() : nameKeys(name, [&](char32_t) {
-            return pinyin.isEmpty() ? QStringList() : QStringList{folded(pinyin)};
-        });
-        keys << folded(elements.value(Symbol)) << wordKeys(elements.value(English))
-             << QString::number(number);
-        const bool whole = keys.contains(wanted);
+    for (const ElementKeys &e : elements) {
+        elementNames.insert(e.hit.atomicNumber, e.hit.name);
+        const bool whole = e.keys.contains(wanted);
         if (whole ||
-            std::any_of(keys.begin(), keys.end(), [&](const QString &k) { return k.startsWith(wanted); })) {
-            const QStringList line{QString::number(number), elements.value(Name), elements.value(Symbol),
-                                   pinyin};
-            elementHits.append(
-                {whole ? 0 : 1, Hit{Group::Element, number, name, line.join(' ').simplified()}});
-        }
+            std::any_of(e.keys.begin(), e.keys.end(), [&](const QString &k) { return k.startsWith(wanted); }))
+            elementHits.append({whole ? 0 : 1, e.hit});
     }
-    elements.close();
     std::stable_sort(elementHits.begin(), elementHits.end(),
                      [](const auto &a, const auto &b) { return a.first < b.first; });
     for (const auto &[rank, hit] : elementHits.mid(0, perGroup))
         found.hits << hit;
 
     // Substances and compounds, through their keys.
-    ReadingCache readings(db);
     const std::pair<const Source *, Group> indexed[] = {{&substances, Group::Substance},
                                                         {&compounds, Group::Compound}};
     for (const auto &[source, group] : indexed) {
         QSqlQuery row(db);
         row.prepare(source->rowSql);
         QList<std::pair<int, Hit>> ranked;
-        for (const qint64 record : lookUp(db, source->kind, wanted, perGroup, found.error)) {
-            row.addBindValue(record);
+        for (const Match &match : lookUp(db, source->kind, wanted, perGroup, found.error)) {
+            row.addBindValue(match.record);
             if (!row.exec()) {
                 found.error = failure(row);
                 return found;
@@ -359,8 +383,7 @@ Found find(const QSqlDatabase &db, Queries::Edition edition, const QString &text
                     const QString entry = row.value(0).isNull() ? formula : name;
                     const QString line =
                         QStringList{entry, formula}.join(' ').trimmed() + "（" + elementNames[number] + "）";
-                    const int rank = closeness(wanted, name, formula, row.value(2).toString(),
-                                               row.value(3).toString(), std::ref(readings));
+                    const int rank = closeness(wanted, match.key, name);
                     ranked.append({rank, Hit{group, number, entry, line}});
                 }
             }
