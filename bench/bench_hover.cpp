@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTest>
 
 #include "data/database.h"
@@ -15,12 +16,13 @@
 #include "shell/mainform.h"
 
 // Times on the shipped database: an element hover (query, five status panels, tooltip)
-// over 10,000 moves across all elements, and a click until the element window has
-// painted itself.
+// over 10,000 moves across all elements, 200 more while another program holds the
+// database locked, and a click until the element window has painted itself.
 namespace {
 
 constexpr int hovers = 10000;
 constexpr int clicks = 200;
+constexpr int lockedHovers = 200;
 
 double percentile(std::vector<double> values, double fraction)
 {
@@ -92,6 +94,26 @@ int main(int argc, char *argv[])
     }
     report("hover: mouse-move handler", handler);
     report("hover: handler and status bar repaint", withRepaint);
+
+    // Another program holds the database locked: a hover says so at once.
+    QSqlDatabase holder = QSqlDatabase::addDatabase("QSQLITE", "holder");
+    holder.setDatabaseName(KELVORA_PROGRAM_DIR "/element.mdb");
+    if (!holder.open() || !QSqlQuery(holder).exec("BEGIN EXCLUSIVE"))
+        return 1;
+    std::vector<double> locked;
+    for (int i = 0; i < lockedHovers; ++i) {
+        QPushButton *button = elements[size_t(i % 112)];
+        const QPointF at(10 + i % 20, 20);
+        QMouseEvent move(QEvent::MouseMove, at, button->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        timer.start();
+        QApplication::sendEvent(button, &move);
+        QCoreApplication::processEvents();
+        locked.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    QSqlQuery(holder).exec("ROLLBACK");
+    holder.close();
+    report("hover over a locked database, with repaint", locked);
 
     PaintWatch watch;
     app.installEventFilter(&watch);
