@@ -1,5 +1,8 @@
 #include "webview.h"
 
+#include <memory>
+#include <optional>
+
 #include <QJsonDocument>
 #include <QTest>
 #include <QWebEngineView>
@@ -8,15 +11,12 @@ namespace WebView {
 
 QVariant evaluate(QWebEngineView *view, const QString &script)
 {
-    QVariant result;
-    bool done = false;
-    view->page()->runJavaScript(script, [&](const QVariant &v) {
-        result = v;
-        done = true;
-    });
-    if (!QTest::qWaitFor([&] { return done; }, 10000))
+    // The answer may come after the wait gave up: it then lands in memory that is still there.
+    const auto answer = std::make_shared<std::optional<QVariant>>();
+    view->page()->runJavaScript(script, [answer](const QVariant &v) { *answer = v; });
+    if (!QTest::qWaitFor([&] { return answer->has_value(); }, 10000))
         qWarning("script did not answer: %s", qPrintable(script));
-    return result;
+    return answer->value_or(QVariant());
 }
 
 QJsonObject playerState(QWebEngineView *view)
