@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPushButton>
@@ -15,6 +16,7 @@
 #include "shell/mediapath.h"
 #include "support/fixture.h"
 #include "support/webview.h"
+#include "support/webview.h"
 
 // The two experiment windows: the Flash player and the lab browser.
 class tst_players : public QObject
@@ -27,8 +29,13 @@ private slots:
     void mediaFileStaysInItsFolder();
     void playerStartsAndStops();
     void playerReportsAMissingMovie();
+    void playerReportsABrokenMovie_data();
+    void playerReportsABrokenMovie();
+    void playerReadsOnlyItsFolders();
     void browserShowsTheLabPage();
     void browserStaysInTheLabsFolder();
+    void labPagesReadOnlyTheirFolder_data();
+    void labPagesReadOnlyTheirFolder();
     void labPagesReachNoNetwork();
 };
 
@@ -40,6 +47,63 @@ void writeFile(const QString &path, const QByteArray &content)
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(content);
+}
+
+// A left click in the middle of `view`, delivered where a user's click would land.
+void clickMiddle(QWidget *window, QWidget *view)
+{
+    const QPoint middle = view->mapTo(window, view->rect().center());
+    QWidget *target = window->childAt(middle);
+    QVERIFY(target == view || view->isAncestorOf(target));
+    QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(window, middle));
+}
+
+// A page of the labs folder whose `probe(kind, url)` tries to read `url` as a `kind` of
+// request and leaves in `results[kind + url]` whether it got the file.
+const char probePage[] = R"(<html><head><meta charset=utf-8><title>probe</title><script>
+window.results = {};
+const late = (ms) => new Promise(done => setTimeout(() => done(false), ms));
+const tries = {
+  fetch: url => fetch(url).then(r => r.text()).then(t => t.includes("secret")),
+  xhr: url => new Promise(done => { const x = new XMLHttpRequest(); x.open("GET", url);
+    x.onload = () => done(x.responseText.includes("secret")); x.onerror = () => done(false); x.send(); }),
+  image: url => new Promise(done => { const i = new Image(); i.onload = () => done(true);
+    i.onerror = () => done(false); i.src = url; }),
+  script: url => new Promise(done => { const s = document.createElement("script");
+    s.onload = () => done(window.secret === true); s.onerror = () => done(false); s.src = url;
+    document.head.append(s); }),
+  style: url => new Promise(done => { const l = document.createElement("link"); l.rel = "stylesheet";
+    l.onload = () => done(true); l.onerror = () => done(false); l.href = url; document.head.append(l); }),
+  media: url => new Promise(done => { const a = new Audio(); a.onloadedmetadata = () => done(true);
+    a.onerror = () => done(false); a.src = url; }),
+  worker: url => Promise.race([late(5000), new Promise(done => { const w = new Worker(url);
+    w.onmessage = e => done(e.data === "secret"); w.onerror = () => done(false); })]),
+  frame: url => Promise.race([late(5000), new Promise(done => {
+    addEventListener("message", e => { if (e.data === new URL(url, location.href).href) done(true); });
+    const f = document.createElement("iframe"); f.src = url; document.body.append(f); })]),
+};
+function probe(kind, url) {
+  window.secret = false;
+  tries[kind](url).catch(() => false).then(got => results[kind + url] = got);
+}
+</script></head><body></body></html>)";
+
+// The files that the probes read, in `folder`.
+void writeSecrets(const QString &folder)
+{
+    writeFile(folder + "/secret.txt", "secret");
+    writeFile(folder + "/secret.js", "window.secret = true;");
+    writeFile(folder + "/secret.css", "body { color: red }");
+    writeFile(folder + "/worker.js", "postMessage('secret');");
+    writeFile(folder + "/frame.html", "<script>parent.postMessage(location.href, '*');</script>");
+    QImage image(2, 2, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QVERIFY(image.save(folder + "/secret.png"));
+    // A second of silence: 8 kHz, 8-bit mono PCM.
+    QByteArray wav(
+        "RIFF\x2c\x1f\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0\x40\x1f\0\0\x40\x1f\0\0\x01\0\x08\0data\x40\x1f\0\0",
+        44);
+    writeFile(folder + "/secret.wav", wav + QByteArray(8000, char(0x80)));
 }
 
 }
@@ -55,6 +119,12 @@ void tst_players::initTestCase()
               "<html><head><meta charset=utf-8><title>钠与水的反应</title></head>"
               "<body><p id=t>钠浮在水面上</p><a id=out href='../outside.html'>x</a></body></html>");
     writeFile(folder + "outside.html", "<html><head><title>outside</title></head></html>");
+    // Files that lab pages try to read: in the labs folder, outside it, and through a link.
+    writeSecrets(Module1::labs_folder + "inside");
+    writeSecrets(folder + "outside");
+    QFile::remove(Module1::labs_folder + "link");
+    QVERIFY(QFile::link(folder + "outside", Module1::labs_folder + "link"));
+    writeFile(Module1::labs_folder + "probe.html", probePage);
 }
 
 void tst_players::mediaFileStaysInItsFolder_data()
@@ -109,6 +179,15 @@ void tst_players::playerStartsAndStops()
             QTest::mouseClick(stop, Qt::LeftButton);
             QVERIFY(start->isEnabled() && !stop->isEnabled());
             QTRY_VERIFY_WITH_TIMEOUT(!WebView::playerState(view)["playing"].toBool(), 10000);
+
+            // A click on the stopped movie, where Ruffle lays its play button, starts nothing.
+            WebView::evaluate(view, "window.clicks = 0; window.onmousedown = () => ++clicks; 1");
+            clickMiddle(&player, view);
+            QTRY_COMPARE_WITH_TIMEOUT(WebView::evaluate(view, "clicks").toInt(), 1, 5000);
+            QTest::qWait(500);
+            QVERIFY(!WebView::playerState(view)["playing"].toBool());
+            QVERIFY(start->isEnabled() && !stop->isEnabled());
+            Fixture::snap(&player, "FrmPlayer-stopped");
         }
     }
 }
@@ -124,6 +203,63 @@ void tst_players::playerReportsAMissingMovie()
     QTRY_COMPARE_WITH_TIMEOUT(WebView::playerState(view)["message"].toString(),
                               QString("找不到实验文件：missing.swf"), 10000);
     QCOMPARE(player.windowTitle(), QString("化学实验(FLASH演示)    丢失"));
+}
+
+void tst_players::playerReportsABrokenMovie_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    const QByteArray movie = Fixture::tinyMovie();
+    QByteArray compressed = qCompress(movie.mid(8)).mid(4); // zlib, without Qt's length prefix
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("not a movie") << QByteArray("<html>not a movie</html>");
+    QTest::newRow("cut short") << movie.left(movie.size() - 3);
+    QTest::newRow("compressed, damaged")
+        << "CWS" + movie.mid(3, 5) + compressed.left(6) + QByteArray(40, 'x');
+    QTest::newRow("compressed, cut short")
+        << "CWS" + movie.mid(3, 5) + compressed.left(compressed.size() - 4);
+    QTest::newRow("no stage") << movie.left(8) + QByteArray(movie.size() - 8, '\0');
+    // Only Ruffle can tell that this one cannot be played.
+    QTest::newRow("LZMA, damaged") << "ZWS" + movie.mid(3, 5) + QByteArray(64, '\x5a');
+}
+
+// A movie that cannot be played says so where it would play, in place of a black stage.
+void tst_players::playerReportsABrokenMovie()
+{
+    QFETCH(QByteArray, content);
+    writeFile(Module1::flash_folder + "broken.swf", content);
+    Module1::experiment_title = "损坏";
+    Module1::experiment_path = "broken.swf";
+    FrmPlayer player;
+    player.show();
+    auto *view = player.findChild<QWebEngineView *>("Sf1");
+    QTest::mouseClick(player.findChild<QPushButton *>("Command1"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(WebView::playerState(view)["message"].toString(),
+                              QString("无法播放实验文件：broken.swf（文件已损坏或不是 Flash 动画）"), 30000);
+    QVERIFY(!WebView::playerState(view)["playing"].toBool());
+}
+
+// The player page reads Ruffle from its own folder and the movie from the movie's, and
+// nothing else.
+void tst_players::playerReadsOnlyItsFolders()
+{
+    Module1::experiment_title = "钠与水";
+    Module1::experiment_path = "tiny.swf";
+    FrmPlayer player;
+    player.show();
+    auto *view = player.findChild<QWebEngineView *>("Sf1");
+    QTest::mouseClick(player.findChild<QPushButton *>("Command1"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(WebView::playerState(view)["playing"].toBool(), 30000);
+    const auto reads = [&](const QString &path) {
+        WebView::evaluate(view, QString("window.got = null; fetch('%1').then(r => r.ok, () => false)"
+                                        ".then(ok => window.got = ok); 1")
+                                    .arg(QUrl::fromLocalFile(path).toString()));
+        return QTest::qWaitFor([&] { return !WebView::evaluate(view, "window.got").isNull(); }, 10000) &&
+               WebView::evaluate(view, "window.got").toBool();
+    };
+    QVERIFY(reads(Module1::program_folder() + "player/player.html"));
+    QVERIFY(reads(Module1::flash_folder + "tiny.swf"));
+    QVERIFY(!reads(Module1::labs_folder + "page.html"));
+    QVERIFY(!reads(Module1::program_folder() + "outside.html"));
 }
 
 void tst_players::browserShowsTheLabPage()
@@ -162,12 +298,56 @@ void tst_players::browserStaysInTheLabsFolder()
     QTRY_COMPARE_WITH_TIMEOUT(WebView::evaluate(view, "document.title").toString(), QString("钠与水的反应"), 15000);
     for (const char *away : {"document.getElementById('out').click()", "location.href = 'http://127.0.0.1:9/'",
                              "location.href = 'data:text/html,<title>d</title>'",
-                             "window.open('../outside.html', '_top')"}) {
+                             "window.open('../outside.html', '_top')", "location.href = 'link/frame.html'"}) {
         WebView::evaluate(view, QString("%1; 1").arg(away));
         QTest::qWait(500);
         QVERIFY2(view->url().toLocalFile().endsWith("/labs/page.html"), away);
         QCOMPARE(WebView::evaluate(view, "document.title").toString(), QString("钠与水的反应"));
     }
+}
+
+void tst_players::labPagesReadOnlyTheirFolder_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("got");
+    const struct
+    {
+        const char *place;
+        const char *folder;
+        bool inside;
+    } places[] = {
+        {"inside", "inside/", true}, {"outside", "../outside/", false}, {"through a link", "link/", false}};
+    const struct
+    {
+        const char *kind;
+        const char *file;
+    } kinds[] = {{"fetch", "secret.txt"}, {"xhr", "secret.txt"},   {"image", "secret.png"},
+                 {"script", "secret.js"}, {"style", "secret.css"}, {"media", "secret.wav"},
+                 {"worker", "worker.js"}, {"frame", "frame.html"}};
+    for (const auto &place : places)
+        for (const auto &kind : kinds)
+            QTest::addRow("%s, %s", kind.kind, place.place)
+                << kind.kind << QString(place.folder) + kind.file << place.inside;
+}
+
+// A lab page gets the files of the labs folder, and none outside it, whichever way it asks
+// and also through a link (in the labs folder) to an outside folder.
+void tst_players::labPagesReadOnlyTheirFolder()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, file);
+    QFETCH(bool, got);
+    Module1::experiment_title = "试探";
+    Module1::experiment_path = "probe.html";
+    frmBrowser browser;
+    browser.show();
+    auto *view = browser.findChild<QWebEngineView *>("brwWebBrowser");
+    QTRY_COMPARE_WITH_TIMEOUT(WebView::evaluate(view, "document.title").toString(), QString("probe"), 15000);
+    WebView::evaluate(view, QString("probe('%1', '%2'); 1").arg(kind, file));
+    const QString result = QString("results['%1%2']").arg(kind, file);
+    QTRY_VERIFY_WITH_TIMEOUT(WebView::evaluate(view, "typeof " + result).toString() == "boolean", 15000);
+    QCOMPARE(WebView::evaluate(view, result).toBool(), got);
 }
 
 // A lab page that tries every way out to a server on this machine: none of them arrives.

@@ -1,8 +1,10 @@
 #include "FlashPlayer.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QUrl>
+#include <QtEndian>
 
 #include "element/web/LocalWebPage.h"
 
@@ -15,12 +17,54 @@ QString jsString(const QString &text)
         .chopped(1);
 }
 
+// Whether `path` holds a whole SWF movie: a known signature, as many bytes as its header
+// says (inflated, when compressed with zlib) and a stage of some size. Ruffle shows a
+// black stage, without a word, for many files that are not.
+bool isWholeMovie(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray data = file.readAll();
+    if (data.size() < 9)
+        return false;
+    const QByteArray signature = data.left(3);
+    const qint64 bodyLength = qint64(qFromLittleEndian<quint32>(data.constData() + 4)) - 8;
+    QByteArray body;
+    if (signature == "FWS") {
+        body = data.mid(8);
+    } else if (signature == "CWS") {
+        QByteArray sized(4, '\0');
+        qToBigEndian<quint32>(quint32(qMax<qint64>(bodyLength, 0)), sized.data());
+        body = qUncompress(sized + data.mid(8));
+    } else {
+        return signature == "ZWS"; // LZMA: Ruffle's own check says whether it can play it
+    }
+    if (bodyLength <= 0 || body.size() < bodyLength)
+        return false;
+    // The stage: a rectangle of four signed numbers of `bits` bits each, in twips.
+    const int bits = quint8(body[0]) >> 3;
+    if (body.size() * 8 < 5 + 4 * bits)
+        return false;
+    const auto field = [&](int index) {
+        qint64 value = 0;
+        for (int i = 0; i < bits; ++i) {
+            const int bit = 5 + index * bits + i;
+            value = value << 1 | ((quint8(body[bit / 8]) >> (7 - bit % 8)) & 1);
+        }
+        return bits > 0 && (value >> (bits - 1)) ? value - (qint64(1) << bits) : value;
+    };
+    return field(1) > field(0) && field(3) > field(2);
+}
+
 }
 
 FlashPlayer::FlashPlayer(const QString &folder, QWidget *parent)
     : QWebEngineView(parent)
+    , m_folder(folder)
+    , m_page(new LocalWebPage(folder, this))
 {
-    setPage(new LocalWebPage(folder, this));
+    setPage(m_page);
     connect(page(), &QWebEnginePage::loadFinished, this, [this] {
         m_pageReady = true;
         for (const QString &script : std::exchange(m_pending, {}))
@@ -32,10 +76,18 @@ FlashPlayer::FlashPlayer(const QString &folder, QWidget *parent)
 
 void FlashPlayer::setMovie(const QString &path)
 {
-    if (QFileInfo(path).isFile())
-        run(QString("loadMovie(%1)").arg(jsString(QUrl::fromLocalFile(path).toString())));
-    else
-        run(QString("showMessage(%1)").arg(jsString("找不到实验文件：" + QFileInfo(path).fileName())));
+    const QString name = QFileInfo(path).fileName();
+    const QString cannotPlay = "无法播放实验文件：" + name + "（文件已损坏或不是 Flash 动画）";
+    if (!QFileInfo(path).isFile()) {
+        run(QString("showMessage(%1)").arg(jsString("找不到实验文件：" + name)));
+    } else if (!isWholeMovie(path)) {
+        run(QString("showMessage(%1)").arg(jsString(cannotPlay)));
+    } else {
+        // The page reads the player's folder and the movie's.
+        m_page->setFolders({m_folder, QFileInfo(path).path()});
+        run(QString("loadMovie(%1, %2)")
+                .arg(jsString(QUrl::fromLocalFile(path).toString()), jsString(cannotPlay)));
+    }
 }
 
 void FlashPlayer::Play()

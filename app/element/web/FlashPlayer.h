@@ -5,6 +5,8 @@
 
 #include "element/webcontrols.h"
 
+class LocalWebPage;
+
 // Plays a Flash movie: a web view running our player page, which hosts Ruffle.
 class FlashPlayer final : public QWebEngineView, public FlashControl
 {
@@ -22,6 +24,8 @@ public:
 private:
     void run(const QString &script);
 
+    QString m_folder;
+    LocalWebPage *m_page;
     bool m_pageReady = false;
     QStringList m_pending; // calls made before the player page finished loading
 };

@@ -1,7 +1,9 @@
 #include "LocalWebPage.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
-#include <QDir>
+#include <QFileInfo>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInterceptor>
@@ -45,22 +47,60 @@ QWebEngineProfile *localProfile()
     return profile;
 }
 
+// Refuses the page's requests for files outside its folders.
+class FolderGuard final : public QWebEngineUrlRequestInterceptor
+{
+public:
+    explicit FolderGuard(LocalWebPage *page)
+        : QWebEngineUrlRequestInterceptor(page)
+        , m_page(page)
+    {
+    }
+    void interceptRequest(QWebEngineUrlRequestInfo &info) override
+    {
+        if (info.requestUrl().isLocalFile() && !m_page->mayRead(info.requestUrl()))
+            info.block(true);
+    }
+
+private:
+    LocalWebPage *m_page;
+};
+
 }
 
 LocalWebPage::LocalWebPage(const QString &folder, QObject *parent)
     : QWebEnginePage(localProfile(), parent)
-    , m_folder(QDir::cleanPath(folder) + '/')
 {
+    setFolders({folder});
+    setUrlRequestInterceptor(new FolderGuard(this));
+}
+
+void LocalWebPage::setFolders(const QStringList &folders)
+{
+    m_folders.clear();
+    for (const QString &folder : folders) {
+        const QString resolved = QFileInfo(folder).canonicalFilePath();
+        if (!resolved.isEmpty())
+            m_folders << resolved + '/';
+    }
+}
+
+bool LocalWebPage::mayRead(const QUrl &url) const
+{
+    if (!url.isLocalFile())
+        return false;
+    const QString resolved = QFileInfo(url.toLocalFile()).canonicalFilePath(); // empty if missing
+    return !resolved.isEmpty() && std::any_of(m_folders.begin(), m_folders.end(), [&](const QString &folder) {
+        return resolved.startsWith(folder);
+    });
 }
 
 bool LocalWebPage::acceptNavigationRequest(const QUrl &url, NavigationType, bool isMainFrame)
 {
-    if (url.scheme() == "data" || url.scheme() == "about")
-        return true;
-    if (!url.isLocalFile())
-        return false;
-    // Frames may show what the page itself loads; the page stays in its folder.
-    return !isMainFrame || QDir::cleanPath(url.toLocalFile()).startsWith(m_folder);
+    if (url.isLocalFile())
+        return mayRead(url);
+    // Frames may show what the page itself made; the page itself stays on its files.
+    return url.scheme() == "data" || url.scheme() == "about" || !isMainFrame;
 }
 
 QWebEnginePage *LocalWebPage::createWindow(WebWindowType)
