@@ -1,3 +1,5 @@
+#include <memory>
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -56,6 +58,18 @@ void clickMiddle(QWidget *window, QWidget *view)
     QWidget *target = window->childAt(middle);
     QVERIFY(target == view || view->isAncestorOf(target));
     QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(window, middle));
+}
+
+// The player window for `title`, playing `file` of the flash folder: shown, with
+// "开始实验" pressed.
+std::unique_ptr<FrmPlayer> startedPlayer(const QString &title, const QString &file)
+{
+    Module1::experiment_title = title;
+    Module1::experiment_path = file;
+    auto player = std::make_unique<FrmPlayer>();
+    player->show();
+    QTest::mouseClick(player->findChild<QPushButton *>("Command1"), Qt::LeftButton);
+    return player;
 }
 
 // A page of the labs folder whose `probe(kind, url)` tries to read `url` as a `kind` of
@@ -194,15 +208,11 @@ void tst_players::playerStartsAndStops()
 
 void tst_players::playerReportsAMissingMovie()
 {
-    Module1::experiment_title = "丢失";
-    Module1::experiment_path = "missing.swf";
-    FrmPlayer player;
-    player.show();
-    auto *view = player.findChild<QWebEngineView *>("Sf1");
-    QTest::mouseClick(player.findChild<QPushButton *>("Command1"), Qt::LeftButton);
+    const auto player = startedPlayer("丢失", "missing.swf");
+    auto *view = player->findChild<QWebEngineView *>("Sf1");
     QTRY_COMPARE_WITH_TIMEOUT(WebView::playerState(view)["message"].toString(),
                               QString("找不到实验文件：missing.swf"), 10000);
-    QCOMPARE(player.windowTitle(), QString("化学实验(FLASH演示)    丢失"));
+    QCOMPARE(player->windowTitle(), QString("化学实验(FLASH演示)    丢失"));
 }
 
 void tst_players::playerReportsABrokenMovie_data()
@@ -227,12 +237,8 @@ void tst_players::playerReportsABrokenMovie()
 {
     QFETCH(QByteArray, content);
     writeFile(Module1::flash_folder + "broken.swf", content);
-    Module1::experiment_title = "损坏";
-    Module1::experiment_path = "broken.swf";
-    FrmPlayer player;
-    player.show();
-    auto *view = player.findChild<QWebEngineView *>("Sf1");
-    QTest::mouseClick(player.findChild<QPushButton *>("Command1"), Qt::LeftButton);
+    const auto player = startedPlayer("损坏", "broken.swf");
+    auto *view = player->findChild<QWebEngineView *>("Sf1");
     QTRY_COMPARE_WITH_TIMEOUT(WebView::playerState(view)["message"].toString(),
                               QString("无法播放实验文件：broken.swf（文件已损坏或不是 Flash 动画）"), 30000);
     QVERIFY(!WebView::playerState(view)["playing"].toBool());
@@ -242,12 +248,8 @@ void tst_players::playerReportsABrokenMovie()
 // nothing else.
 void tst_players::playerReadsOnlyItsFolders()
 {
-    Module1::experiment_title = "钠与水";
-    Module1::experiment_path = "tiny.swf";
-    FrmPlayer player;
-    player.show();
-    auto *view = player.findChild<QWebEngineView *>("Sf1");
-    QTest::mouseClick(player.findChild<QPushButton *>("Command1"), Qt::LeftButton);
+    const auto player = startedPlayer("钠与水", "tiny.swf");
+    auto *view = player->findChild<QWebEngineView *>("Sf1");
     QTRY_VERIFY_WITH_TIMEOUT(WebView::playerState(view)["playing"].toBool(), 30000);
     const auto reads = [&](const QString &path) {
         WebView::evaluate(view, QString("window.got = null; fetch('%1').then(r => r.ok, () => false)"
