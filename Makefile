@@ -2,11 +2,11 @@
 BUILD ?= build
 PACKAGES = cmake ninja-build g++ qt6-base-dev qt6-webengine-dev libqt6sql6-sqlite libsqlite3-dev \
            qt6-image-formats-plugins libgl-dev fonts-noto-cjk fonts-dejavu-core xvfb xauth bodr \
-           openbox xdotool x11-utils \
+           openbox xdotool x11-utils libxdamage-dev libxtst-dev \
            qt6-svg-dev dpkg-dev file lintian desktop-file-utils appstream \
            unicode-data bzip2
 
-.PHONY: all deps build run test install package clean
+.PHONY: all deps build run test bench install package clean
 
 all: build
 
@@ -33,6 +33,21 @@ run: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j2
+
+# The benchmarks: Kelvora beside a floor program on a desktop of their own, over the shipped
+# database and over one of a million compounds (generated once, beside a copy of the
+# program), then the in-process benchmarks. Not part of `make test`.
+BIG = $(BUILD)/bench/big
+bench: build
+	@if [ ! $(BIG)/element.mdb -nt $(BUILD)/kelvora/element.mdb ]; then \
+	    echo "Generating a database of 1,000,000 compounds and 100,000 substances..."; \
+	    mkdir -p $(BIG) && $(BUILD)/bench/mkbigdb $(BUILD)/kelvora/element.mdb $(BIG)/element.mdb; \
+	fi
+	cp $(BUILD)/kelvora/kelvora $(BIG)/
+	for f in flash pic labs player kelvora_web.so; do ln -sfn $(abspath $(BUILD))/kelvora/$$f $(BIG)/$$f; done
+	$(BUILD)/bench/xbench $(BUILD)/kelvora/kelvora $(BIG)/kelvora $(BUILD)/bench/floor \
+	    $(BUILD)/kelvora/element.mdb $(BIG)/element.mdb
+	cd $(BUILD)/bench && for b in bench_*; do QT_QPA_PLATFORM=offscreen ./$$b || exit 1; done
 
 install: build
 	cmake --install $(BUILD) --prefix $(or $(PREFIX),/opt/kelvora)

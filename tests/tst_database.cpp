@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "data/database.h"
+#include "data/namelist.h"
 #include "data/queries.h"
 #include "data/recordfile.h"
 #include "data/schema.h"
@@ -34,8 +35,10 @@ private slots:
     void openRefusesBadFiles_data();
     void openRefusesBadFiles();
     void openGivesUpOnALockedFile();
+    void damageFurtherInIsReportedByTheQuery();
+    void nameListReadsOnAsNeeded();
 
-private:
+  private:
     QTemporaryDir m_dir;
     QString m_path;
     QSqlDatabase m_db;
@@ -224,6 +227,8 @@ void tst_database::substanceQueries()
 void tst_database::compoundQueries()
 {
     QCOMPARE(Queries::compoundsOfElement(m_db, 11).recordCount(), 3);
+    QCOMPARE(column(Queries::anyCompoundOfElement(m_db, 11), 0), QStringList{"11"});
+    QCOMPARE(Queries::anyCompoundOfElement(m_db, 8).recordCount(), 0);
     QCOMPARE(column(Queries::compoundNamesOfElement(m_db, 11), 0), QStringList({"氯化钠", "碳酸钠"}));
     QCOMPARE(column(Queries::compoundOfElementByName(m_db, 11, "氯化钠"), 4),
              QStringList({"NaCl", "NaCl（第二条）"}));
@@ -375,6 +380,86 @@ void tst_database::openGivesUpOnALockedFile()
     holder.close();
     holder = QSqlDatabase();
     QSqlDatabase::removeDatabase("holder");
+}
+
+namespace {
+
+// `count` compounds named "名称1", "名称2"..., every tenth without a name.
+QString manyCompounds(int count)
+{
+    QString records;
+    for (int n = 1; n <= count; ++n) {
+        records += "element_class: 11\n";
+        if (n % 10 != 0)
+            records += QString("compound_name: 名称%1\n").arg(n);
+        records += "remarks: " + QString("长备注").repeated(40) + "\n\n";
+    }
+    return records;
+}
+
+} // namespace
+
+// Opening reads what is cheap at any size; damage further in is reported by the query
+// that meets it, not passed off as fewer rows.
+void tst_database::damageFurtherInIsReportedByTheQuery()
+{
+    Database::close(m_db);
+    QHash<QString, QString> tables = Fixture::standard();
+    tables["compound"] += "\n" + manyCompounds(2000);
+    QVERIFY(Fixture::write(m_path, tables));
+    QFile file(m_path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    const qint64 half = file.size() / 2 / 4096 * 4096;
+    file.seek(half);
+    file.write(QByteArray(file.size() - half, '\x5a'));
+    file.close();
+
+    QCOMPARE(Database::open(m_db, m_path, "test"), QString());
+    const Recordset names = Queries::compoundNames(m_db);
+    QVERIFY(!names.isOpen());
+    QCOMPARE(names.recordCount(), 0);
+    QVERIFY2(names.lastError().contains("malformed"), qPrintable(names.lastError()));
+}
+
+void tst_database::nameListReadsOnAsNeeded()
+{
+    Database::close(m_db);
+    QVERIFY(Fixture::write(m_path, {{"compound", manyCompounds(2500)}}));
+    QCOMPARE(Database::open(m_db, m_path, "test"), QString());
+    QStringList all = column(Queries::compoundNames(m_db), 0);
+    all.removeAll("<Null>");
+
+    NameList list(Schema::compoundTable(), "compound_name");
+    QCOMPARE(list.fill(m_db), QString());
+    QVERIFY(list.rowCount() < all.size());
+    QVERIFY(list.canFetchMore({}));
+    while (list.canFetchMore({}))
+        list.fetchMore({});
+    QStringList held;
+    for (int row = 0; row < list.rowCount(); ++row)
+        held << list.data(list.index(row)).toString();
+    QCOMPARE(held, all); // insertion order, duplicates kept, Null names left out
+
+    // A typed search reads on to a name not yet held, and wraps to the names held.
+    QCOMPARE(list.fill(m_db), QString());
+    const Qt::MatchFlags typed = Qt::MatchStartsWith | Qt::MatchWrap;
+    QModelIndexList found = list.match(list.index(5), Qt::DisplayRole, "名称2345", 1, typed);
+    QCOMPARE(found.size(), 1);
+    QCOMPARE(found[0].data().toString(), QString("名称2345"));
+    QCOMPARE(found[0].row(), all.indexOf("名称2345"));
+    found = list.match(list.index(2000), Qt::DisplayRole, "名称3", 1, typed);
+    QCOMPARE(found.size(), 1);
+    QCOMPARE(found[0].data().toString(), QString("名称3"));
+    QVERIFY(list.match(list.index(0), Qt::DisplayRole, "没有", 1, typed).isEmpty());
+
+    // The list is the table as it was filled: a row appended later is not read.
+    QCOMPARE(list.fill(m_db), QString());
+    QVERIFY(
+        QSqlQuery(m_db).exec("INSERT INTO compound (element_class, compound_name) VALUES ('11', '新名')"));
+    while (list.canFetchMore({}))
+        list.fetchMore({});
+    QCOMPARE(list.rowCount(), all.size());
+    QCOMPARE(list.data(list.index(list.rowCount() - 1)).toString(), all.last());
 }
 
 QTEST_GUILESS_MAIN(tst_database)

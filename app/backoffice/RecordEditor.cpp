@@ -15,9 +15,9 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QStatusBar>
-#include <QStringListModel>
 #include <QTextDocument>
 
+#include "data/namelist.h"
 #include "data/queries.h"
 #include "shell/Module1.h"
 #include "shell/application.h"
@@ -117,11 +117,17 @@ void RecordEditor::build()
     m_label6 = makeLabel(this, m_def.label6, m_def.label6Place);
     m_label6->setObjectName("Label6");
     m_combo2 = makeList(this, "Combo2", m_def.combo2);
-    // The name list may hold every name of a large table: it takes them in one step and
-    // never measures its entries one by one.
-    m_names = new QStringListModel(m_combo2);
+    // The name list may stand for every name of a large table: it reads them as they
+    // are scrolled to, and never measures its entries one by one.
+    m_names = new NameList(m_def.table(), m_def.nameColumn, m_combo2);
     m_combo2->setModel(m_names);
     static_cast<QListView *>(m_combo2->view())->setUniformItemSizes(true);
+    connect(m_names, &NameList::failed, this, &RecordEditor::tell);
+    // The arrow keys, too, read on at the last name held.
+    connect(m_combo2, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index == m_names->rowCount() - 1 && m_names->canFetchMore({}))
+            m_names->fetchMore({});
+    });
     m_label6->hide();
     m_combo2->hide();
 
@@ -225,18 +231,8 @@ void RecordEditor::modifyMode()
     m_loaded = {};
     clearForm();
     m_combo2->show();
-    Recordset rows = m_def.names(Module1::db_connection);
-    QStringList names;
-    names.reserve(rows.recordCount());
-    // A Null name cannot be looked up by name, so it is not offered.
-    for (rows.moveFirst(); !rows.eof(); rows.moveNext()) {
-        if (!rows.isNull(0))
-            names << rows.value(0);
-    }
-    rows.close();
-    m_names->setStringList(names);
-    if (!rows.lastError().isEmpty())
-        tell(rows.lastError());
+    if (const QString error = m_names->fill(Module1::db_connection); !error.isEmpty())
+        tell(error);
     // Over an empty table nothing is loaded: the form stays empty.
     if (m_combo2->count() > 0) {
         m_combo2->setCurrentIndex(0);

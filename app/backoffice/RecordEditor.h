@@ -13,7 +13,7 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
-class QStringListModel;
+class NameList;
 
 // One edit box of an editor: the Text1 box with its label and the column it stands for.
 // Places are twips. A label with a width stands right-aligned against its box; a label
@@ -45,7 +45,6 @@ struct EditorDef
     const TableSchema &(*table)();
     const char *nameColumn;
     const char *elementColumn;
-    Recordset (*names)(const QSqlDatabase &);
     Recordset (*byName)(const QSqlDatabase &, const QString &, Recordset::Lock);
     Recordset (*appendTarget)(const QSqlDatabase &);
 
@@ -108,7 +107,7 @@ private:
     QRadioButton *m_option2 = nullptr;
     QLabel *m_label6 = nullptr;
     QComboBox *m_combo2 = nullptr;
-    QStringListModel *m_names = nullptr; // Combo2's entries
+    NameList *m_names = nullptr; // Combo2's entries
     QComboBox *m_combo1 = nullptr;
     QList<QWidget *> m_boxes; // in the order of m_def.boxes
     QPushButton *m_command1 = nullptr;

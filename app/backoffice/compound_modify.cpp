@@ -46,7 +46,6 @@ const EditorDef editor{
     .table = Schema::compoundTable,
     .nameColumn = "compound_name",
     .elementColumn = "element_class",
-    .names = Queries::compoundNames,
     .byName = Queries::compoundByName,
     .appendTarget = Queries::allCompounds,
     .noElement = "请选择此化合物所属元素",

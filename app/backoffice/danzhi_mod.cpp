@@ -51,7 +51,6 @@ const EditorDef editor{
     .table = Schema::danzhiTable,
     .nameColumn = "element_name",
     .elementColumn = "atomic_number",
-    .names = Queries::substanceNames,
     .byName = Queries::substanceByName,
     .appendTarget = Queries::allSubstances,
     .noElement = "请选择此单质所属元素",

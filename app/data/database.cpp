@@ -52,17 +52,15 @@ QStringList columnsOf(const QSqlDatabase &db, const QString &table)
     return columns;
 }
 
-// Empty when the open file holds every table with its columns in order.
+// Empty when the open file holds every table with its columns in order. Only what is
+// cheap at any size is read: the header, the schema and each table's first row. Damage
+// further in is reported by the query that meets it.
 QString checkContent(const QSqlDatabase &db)
 {
     QSqlQuery query(db);
     // Reading the schema is the first real read: a foreign or locked file fails here.
     if (!query.exec("SELECT count(*) FROM sqlite_master"))
         return engineFailure(db, query.lastError());
-    if (!query.exec("PRAGMA quick_check") || !query.next())
-        return engineFailure(db, query.lastError());
-    if (query.value(0).toString() != "ok")
-        return DataError::message(DataError::Kind::Damaged, query.value(0).toString());
     for (const TableSchema *table : Schema::tables()) {
         const QStringList found = columnsOf(db, table->name);
         if (found.isEmpty())
@@ -70,6 +68,10 @@ QString checkContent(const QSqlDatabase &db)
         if (found.mid(0, table->columns.size()) != table->columns)
             return DataError::message(DataError::Kind::Incomplete,
                                       QString("数据表 %1 的列与程序所需不符").arg(table->name));
+        if (query.exec(QString("SELECT * FROM %1 LIMIT 1").arg(table->name)))
+            query.next();
+        if (query.lastError().isValid())
+            return engineFailure(db, query.lastError());
     }
     return {};
 }

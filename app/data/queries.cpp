@@ -12,14 +12,17 @@ QString number(int atomicNumber)
 
 // `columns` of `table` from the rows where `condition` holds (every row when it is
 // empty), in insertion order.
+// `limit` > 0 reads no more than that many rows.
 Recordset selectColumns(const QSqlDatabase &db, const TableSchema &table, const QStringList &columns,
                         const QString &condition = {}, const QStringList &params = {},
-                        Lock lock = Lock::ReadOnly)
+                        Lock lock = Lock::ReadOnly, int limit = 0)
 {
     QString sql = QString("SELECT rowid, %1 FROM %2").arg(columns.join(", "), table.name);
     if (!condition.isEmpty())
         sql += " WHERE " + condition;
     sql += " ORDER BY rowid";
+    if (limit > 0)
+        sql += QString(" LIMIT %1").arg(limit);
     return Recordset::open(db, table.name, columns, sql, params, lock);
 }
 
@@ -110,7 +113,7 @@ Recordset substanceByName(const QSqlDatabase &db, const QString &name, Lock lock
 
 Recordset substanceNames(const QSqlDatabase &db)
 {
-    return selectColumns(db, Schema::danzhiTable(), {"element_name"});
+    return names(db, Schema::danzhiTable(), "element_name", {});
 }
 
 Recordset allSubstances(const QSqlDatabase &db)
@@ -122,6 +125,13 @@ Recordset allSubstances(const QSqlDatabase &db)
 Recordset compoundsOfElement(const QSqlDatabase &db, int atomicNumber)
 {
     return selectAll(db, Schema::compoundTable(), "element_class = ?", {number(atomicNumber)});
+}
+
+// Whether the element has compounds, from its index alone.
+Recordset anyCompoundOfElement(const QSqlDatabase &db, int atomicNumber)
+{
+    return selectColumns(db, Schema::compoundTable(), {"element_class"}, "element_class = ?",
+                         {number(atomicNumber)}, Lock::ReadOnly, 1);
 }
 
 Recordset compoundNamesOfElement(const QSqlDatabase &db, int atomicNumber)
@@ -141,7 +151,7 @@ Recordset compoundOfElementByName(const QSqlDatabase &db, int atomicNumber, cons
 
 Recordset compoundNames(const QSqlDatabase &db)
 {
-    return selectColumns(db, Schema::compoundTable(), {"compound_name"});
+    return names(db, Schema::compoundTable(), "compound_name", {});
 }
 
 Recordset compoundByName(const QSqlDatabase &db, const QString &name, Lock lock)
@@ -155,4 +165,28 @@ Recordset allCompounds(const QSqlDatabase &db)
                                    "compound_name");
 }
 
+Recordset names(const QSqlDatabase &db, const TableSchema &table, const QString &nameColumn,
+                const RowRange &range)
+{
+    QStringList conditions{"rowid > CAST(? AS INTEGER)"};
+    QStringList params{QString::number(range.after)};
+    if (range.last > 0) {
+        conditions << "rowid <= CAST(? AS INTEGER)";
+        params << QString::number(range.last);
+    }
+    if (!range.prefix.isEmpty()) {
+        conditions << QString("lower(substr(%1, 1, length(?))) = lower(?)").arg(nameColumn);
+        params << range.prefix << range.prefix;
+    }
+    return selectColumns(db, table, {nameColumn}, conditions.join(" AND "), params, Lock::ReadOnly,
+                         range.limit);
+}
+
+Recordset newestRow(const QSqlDatabase &db, const TableSchema &table)
+{
+    return Recordset::open(
+        db, table.name, {table.key},
+        QString("SELECT rowid, %1 FROM %2 ORDER BY rowid DESC LIMIT 1").arg(table.key, table.name), {},
+        Lock::ReadOnly);
+}
 }

@@ -5,6 +5,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include "schema.h"
+
 // Every query of the program. Atomic numbers are bound as decimal text ("8"), the way
 // they are stored; rows come back in the order they were inserted.
 namespace Queries {
@@ -37,9 +39,28 @@ Recordset allSubstances(const QSqlDatabase &db);
 
 // compound
 Recordset compoundsOfElement(const QSqlDatabase &db, int atomicNumber);
+Recordset anyCompoundOfElement(const QSqlDatabase &db, int atomicNumber);   // one row at most
 Recordset compoundNamesOfElement(const QSqlDatabase &db, int atomicNumber); // each name once
 Recordset compoundOfElementByName(const QSqlDatabase &db, int atomicNumber, const QString &name);
 Recordset compoundNames(const QSqlDatabase &db); // compound_name, duplicates included
 Recordset compoundByName(const QSqlDatabase &db, const QString &name, Lock lock = Lock::ReadOnly);
 Recordset allCompounds(const QSqlDatabase &db);
+
+// A list of names read a part at a time: the rows after the row `after` (a
+// Recordset::rowId; 0: from the first) up to the row `last` (0: to the end), at most
+// `limit` of them (0: all), and where `prefix` is given only the names that begin with
+// it, ignoring case.
+struct RowRange
+{
+    qint64 after = 0;
+    qint64 last = 0;
+    int limit = 0;
+    QString prefix;
+};
+
+// `nameColumn` of `table`'s rows in `range`, duplicates and Nulls included.
+Recordset names(const QSqlDatabase &db, const TableSchema &table, const QString &nameColumn,
+                const RowRange &range);
+// The row appended last; none when the table is empty.
+Recordset newestRow(const QSqlDatabase &db, const TableSchema &table);
 }

@@ -40,6 +40,12 @@ Recordset Recordset::open(const QSqlDatabase &db, const QString &table, const QS
         row.changed.fill(false, columns.size());
         rs.m_rows << row;
     }
+    // A step that fails (a damaged page met halfway) is an error, not the end of the rows.
+    if (query.lastError().isValid()) {
+        rs.m_rows.clear();
+        rs.fail(query.lastError());
+        return rs;
+    }
     rs.m_open = true;
     return rs;
 }
@@ -86,6 +92,12 @@ void Recordset::fail(DataError::Kind kind, const QString &detail)
 void Recordset::fail(const QSqlError &error)
 {
     fail(DataError::kindOf(connection(), error), error.text());
+}
+
+qint64 Recordset::rowId() const
+{
+    const Row *row = currentRow();
+    return row ? row->rowid : -1;
 }
 
 bool Recordset::isNull(int position) const

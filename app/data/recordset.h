@@ -45,6 +45,8 @@ public:
     void moveFirst() { m_current = 0; }
     void moveNext() { ++m_current; }
 
+    // The current row's key: rows are appended in ascending key order.
+    qint64 rowId() const;
     bool isNull(int position) const;
     QString value(int position) const; // the empty text where Null
 

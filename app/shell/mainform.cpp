@@ -285,7 +285,7 @@ void mainform::Command1_Click(int atomicNumber)
     if (element.recordCount() > 0) {
         showModeless(m_formelement);
         connect(m_formelement, &formelement::closing, this, &mainform::closeViewers, Qt::UniqueConnection);
-        Recordset compounds = Queries::compoundsOfElement(Module1::db_connection, atomicNumber);
+        Recordset compounds = Queries::anyCompoundOfElement(Module1::db_connection, atomicNumber);
         if (!compounds.isOpen())
             QMessageBox::warning(this, "Kelvora", compounds.lastError());
         if (compounds.recordCount() > 0)

@@ -1,0 +1,114 @@
+// floor DATABASE: the least a Qt program must do for what Kelvora does, with Kelvora's
+// window sizes and places, so that the benchmark can tell what Kelvora adds.
+// - Start: a window with 112 buttons, a menu bar and a status bar showing one row of
+//   the element table.
+// - Button 26: one row read, and three empty windows of the element window's and the
+//   viewers' sizes and places.
+// - Ctrl+C: a dialog of the compound editor's size; its second option shows a list
+//   holding the first compound name.
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStatusBar>
+
+namespace {
+
+QSqlDatabase db;
+
+constexpr int tw(int twips)
+{
+    return (twips + 7) / 15;
+}
+
+constexpr QRect twRect(int x, int y, int width, int height)
+{
+    return QRect(tw(x), tw(y), tw(width), tw(height));
+}
+
+QString firstValue(const QString &sql, const QString &param = {})
+{
+    QSqlQuery query(db);
+    query.prepare(sql);
+    if (!param.isNull())
+        query.addBindValue(param);
+    query.exec();
+    return query.next() ? query.value(0).toString() : QString();
+}
+
+void openElementWindows()
+{
+    firstValue("SELECT element_name FROM element_table_list WHERE atomic_number = ?", "26");
+    const QRect places[] = {twRect(45, 435, 7140, 4140), twRect(7275, 435, 4680, 4140),
+                            twRect(45, 4920, 11055, 3555)};
+    for (const QRect &place : places) {
+        auto *window = new QWidget(nullptr, Qt::Dialog);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->setWindowTitle("floor");
+        window->setGeometry(place);
+        window->show();
+    }
+}
+
+void openEditor(QWidget *parent)
+{
+    QDialog dialog(parent);
+    dialog.setFixedSize(tw(7335), tw(6255));
+    dialog.move(parent->screen()->availableGeometry().center() - dialog.rect().center());
+    auto *frame = new QGroupBox("管理功能选择", &dialog);
+    frame->setGeometry(twRect(240, 120, 3015, 855));
+    auto *option1 = new QRadioButton("新增", frame);
+    option1->setGeometry(twRect(480, 480, 735, 375));
+    option1->setChecked(true);
+    auto *option2 = new QRadioButton("修改原有数据信息", frame);
+    option2->setGeometry(twRect(1200, 480, 1815, 375));
+    auto *names = new QComboBox(&dialog);
+    names->setGeometry(twRect(4680, 360, 1815, 300));
+    names->hide();
+    QObject::connect(option2, &QRadioButton::toggled, &dialog, [names](bool on) {
+        if (!on)
+            return;
+        names->addItem(firstValue("SELECT compound_name FROM compound LIMIT 1"));
+        names->show();
+    });
+    dialog.exec();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    db = QSqlDatabase::addDatabase("QSQLITE");
+    db.setDatabaseName(app.arguments().value(1));
+    db.open();
+
+    QMainWindow main;
+    main.setWindowTitle("floor");
+    main.menuBar()->addMenu("系统管理(&S)");
+    auto *client = new QWidget(&main);
+    main.setCentralWidget(client);
+    for (int n = 1; n <= 112; ++n) {
+        auto *button = new QPushButton(QString::number(n), client);
+        button->setGeometry(twRect(840 + 600 * ((n - 1) % 18), 960 + 600 * ((n - 1) / 18), 615, 615));
+        if (n == 26)
+            QObject::connect(button, &QPushButton::clicked, &main, openElementWindows);
+    }
+    main.setStatusBar(new QStatusBar);
+    main.statusBar()->addWidget(new QLabel(firstValue("SELECT element_name FROM element_table_list")));
+    auto *editor = new QShortcut(QKeySequence("Ctrl+C"), &main);
+    QObject::connect(editor, &QShortcut::activated, &main, [&main] { openEditor(&main); });
+    main.resize(tw(11880), tw(7905) + main.menuBar()->sizeHint().height());
+    main.move(tw(60), tw(555) - main.menuBar()->sizeHint().height());
+    main.show();
+    return app.exec();
+}

@@ -1,0 +1,570 @@
+// xbench: times Kelvora as a user waits for it, beside the floor program, on a desktop
+// of its own (Xvfb with openbox, see tests/desktop/xsession.h). Input goes in through
+// XTest as from a real mouse and keyboard; a window counts as painted when the X server
+// reports damage to it (the program has drawn into it) after it was mapped.
+//
+// xbench KELVORA_SHIPPED KELVORA_BIG FLOOR SHIPPED_DB BIG_DB
+//   KELVORA_*: the program in its folder, beside the shipped or the big element.mdb.
+//   FLOOR: the floor program, given the database's path.
+// Each measure runs Kelvora and the floor in turn, several times, and prints medians
+// and their ratio. The page cache is dropped before the "not cached" runs when run as
+// root (skipped otherwise, and said so).
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include <poll.h>
+
+#include <QCoreApplication>
+
+#include "xsession.h"
+
+// Xlib comes after Qt: its macros (None, Bool, Status) would break Qt's headers.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/extensions/Xdamage.h>
+#include <X11/keysym.h>
+
+extern char **environ;
+
+namespace {
+
+double nowMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// A top-level window of a client (not the window manager's frames, not pop-ups).
+struct Tracked
+{
+    double created = 0;
+    double mapped = -1;
+    double firstPaint = -1;   // first damage after mapping
+    double lastBigPaint = -1; // last damage larger than a text cursor
+    bool gone = false;
+    long pid = 0; // of the client that owns it (_NET_WM_PID), read when it maps
+    Damage damage = 0;
+};
+
+// Damage smaller than this (in pixels) is a blinking text cursor, not a repaint.
+constexpr int bigDamage = 400;
+
+class Display_
+{
+  public:
+    explicit Display_(const char *name)
+    {
+        m_dpy = XOpenDisplay(name);
+        if (!m_dpy) {
+            std::fprintf(stderr, "xbench: no X display\n");
+            std::exit(2);
+        }
+        int error = 0, major = 0, minor = 0, event = 0;
+        if (!XDamageQueryExtension(m_dpy, &m_damageEvent, &error) ||
+            !XTestQueryExtension(m_dpy, &event, &error, &major, &minor)) {
+            std::fprintf(stderr, "xbench: the X server lacks DAMAGE or XTEST\n");
+            std::exit(2);
+        }
+        XSetErrorHandler([](Display *, XErrorEvent *) { return 0; }); // windows vanish under us
+        m_root = DefaultRootWindow(m_dpy);
+        XSelectInput(m_dpy, m_root, SubstructureNotifyMask);
+        m_netCloseWindow = XInternAtom(m_dpy, "_NET_CLOSE_WINDOW", False);
+        m_netWmPid = XInternAtom(m_dpy, "_NET_WM_PID", False);
+        m_windowType = XInternAtom(m_dpy, "_NET_WM_WINDOW_TYPE", False);
+        m_splashType = XInternAtom(m_dpy, "_NET_WM_WINDOW_TYPE_SPLASH", False);
+        XSync(m_dpy, False);
+    }
+
+    // Handles events until `done` holds or `timeoutMs` passes; false on timeout.
+    bool pump(const std::function<bool()> &done, double timeoutMs)
+    {
+        const double end = nowMs() + timeoutMs;
+        for (;;) {
+            while (XPending(m_dpy)) {
+                XEvent e;
+                XNextEvent(m_dpy, &e);
+                handle(e, nowMs());
+            }
+            if (done())
+                return true;
+            const double left = end - nowMs();
+            if (left <= 0)
+                return false;
+            pollfd fd{ConnectionNumber(m_dpy), POLLIN, 0};
+            poll(&fd, 1, int(std::min(left, 20.0)) + 1);
+        }
+    }
+
+    void wait(double ms)
+    {
+        pump([] { return false; }, ms);
+    }
+
+    // Only the windows of this process count (not the window manager's frames).
+    void follow(pid_t pid) { m_program = pid; }
+
+    // Windows of the program created since `since`, in the order of their creation.
+    std::vector<Window> createdSince(double since) const
+    {
+        std::vector<std::pair<double, Window>> list;
+        for (const auto &[w, t] : m_windows) {
+            if (t.created >= since && t.pid == m_program)
+                list.push_back({t.created, w});
+        }
+        std::sort(list.begin(), list.end());
+        std::vector<Window> windows;
+        for (const auto &item : list)
+            windows.push_back(item.second);
+        return windows;
+    }
+
+    // The first `count` windows created since `since` that were mapped and painted.
+    std::vector<Window> painted(double since, size_t count) const
+    {
+        std::vector<Window> windows;
+        for (Window w : createdSince(since)) {
+            const Tracked &t = m_windows.at(w);
+            if (t.firstPaint >= 0 && !t.gone && windows.size() < count)
+                windows.push_back(w);
+        }
+        return windows;
+    }
+
+    const Tracked &tracked(Window w) const { return m_windows.at(w); }
+
+    long pidOf(Window w) const
+    {
+        const std::vector<long> pid = property(w, m_netWmPid, XA_CARDINAL);
+        return pid.empty() ? 0 : pid[0];
+    }
+
+    bool isSplash(Window w) const
+    {
+        const std::vector<long> types = property(w, m_windowType, XA_ATOM);
+        return std::find(types.begin(), types.end(), long(m_splashType)) != types.end();
+    }
+
+    bool gone(Window w) const { return m_windows.at(w).gone; }
+
+    // Asks the window manager to close `w`, as its close box does.
+    void close(Window w)
+    {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = w;
+        e.xclient.message_type = m_netCloseWindow;
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = CurrentTime;
+        e.xclient.data.l[1] = 2; // from a pager: the user's own request
+        XSendEvent(m_dpy, m_root, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+        XFlush(m_dpy);
+    }
+
+    // The place of a window's top-left corner on the screen.
+    std::pair<int, int> origin(Window w) const
+    {
+        int x = 0, y = 0;
+        Window child;
+        XTranslateCoordinates(m_dpy, w, m_root, 0, 0, &x, &y, &child);
+        return {x, y};
+    }
+
+    int height(Window w) const
+    {
+        XWindowAttributes a{};
+        XGetWindowAttributes(m_dpy, w, &a);
+        return a.height;
+    }
+
+    void move(int x, int y)
+    {
+        XTestFakeMotionEvent(m_dpy, -1, x, y, CurrentTime);
+        XFlush(m_dpy);
+    }
+
+    // Presses the left button, holds it as a hand does, and returns the time of its
+    // release, when a button acts.
+    double click()
+    {
+        XTestFakeButtonEvent(m_dpy, 1, True, CurrentTime);
+        XFlush(m_dpy);
+        wait(50);
+        XTestFakeButtonEvent(m_dpy, 1, False, CurrentTime);
+        XFlush(m_dpy);
+        return nowMs();
+    }
+
+    void ctrlKey(KeySym key)
+    {
+        const KeyCode control = XKeysymToKeycode(m_dpy, XK_Control_L);
+        const KeyCode code = XKeysymToKeycode(m_dpy, key);
+        XTestFakeKeyEvent(m_dpy, control, True, CurrentTime);
+        XTestFakeKeyEvent(m_dpy, code, True, CurrentTime);
+        XTestFakeKeyEvent(m_dpy, code, False, CurrentTime);
+        XTestFakeKeyEvent(m_dpy, control, False, CurrentTime);
+        XFlush(m_dpy);
+    }
+
+  private:
+    std::vector<long> property(Window w, Atom name, Atom type) const
+    {
+        Atom actual = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char *data = nullptr;
+        std::vector<long> values;
+        if (XGetWindowProperty(m_dpy, w, name, 0, 32, False, type, &actual, &format, &count, &after, &data) ==
+                Success &&
+            data) {
+            if (format == 32)
+                values.assign(reinterpret_cast<long *>(data), reinterpret_cast<long *>(data) + count);
+            XFree(data);
+        }
+        return values;
+    }
+
+    void handle(const XEvent &e, double t)
+    {
+        if (e.type == CreateNotify && e.xcreatewindow.parent == m_root &&
+            !e.xcreatewindow.override_redirect) {
+            const Window w = e.xcreatewindow.window;
+            Tracked &tracked = m_windows[w];
+            tracked = Tracked{};
+            tracked.created = t;
+            XSelectInput(m_dpy, w, StructureNotifyMask);
+            tracked.damage = XDamageCreate(m_dpy, w, XDamageReportRawRectangles);
+            XWindowAttributes a{};
+            if (XGetWindowAttributes(m_dpy, w, &a) && a.map_state == IsViewable) {
+                tracked.mapped = t;
+                tracked.pid = pidOf(w);
+            }
+        } else if (e.type == MapNotify) {
+            if (auto it = m_windows.find(e.xmap.window); it != m_windows.end() && it->second.mapped < 0) {
+                it->second.mapped = t;
+                it->second.pid = pidOf(e.xmap.window);
+            }
+        } else if (e.type == UnmapNotify || e.type == DestroyNotify) {
+            const Window w = e.type == UnmapNotify ? e.xunmap.window : e.xdestroywindow.window;
+            if (auto it = m_windows.find(w); it != m_windows.end() && it->second.mapped >= 0)
+                it->second.gone = true;
+        } else if (e.type == m_damageEvent + XDamageNotify) {
+            const auto &d = reinterpret_cast<const XDamageNotifyEvent &>(e);
+            auto it = m_windows.find(d.drawable);
+            if (it == m_windows.end() || it->second.mapped < 0 || it->second.gone)
+                return;
+            if (it->second.firstPaint < 0)
+                it->second.firstPaint = t;
+            if (d.area.width * d.area.height >= bigDamage)
+                it->second.lastBigPaint = t;
+        }
+    }
+
+    ::Display *m_dpy = nullptr;
+    Window m_root = 0;
+    int m_damageEvent = 0;
+    Atom m_netCloseWindow = 0, m_netWmPid = 0, m_windowType = 0, m_splashType = 0;
+    long m_program = 0;
+    std::map<Window, Tracked> m_windows;
+};
+
+Display_ *x = nullptr;
+XSession *desktop = nullptr;
+
+// One program under test: how to start it, and where its controls are.
+struct Program
+{
+    std::string name;
+    std::vector<std::string> argv;
+    int ironX, ironY; // iron's button, from the main window's client area (pixels)
+};
+
+pid_t start(const Program &p)
+{
+    x->follow(0);
+    std::vector<char *> args;
+    for (const std::string &a : p.argv)
+        args.push_back(const_cast<char *>(a.c_str()));
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, args[0], &files, nullptr, args.data(), environ) != 0) {
+        std::fprintf(stderr, "xbench: cannot start %s\n", args[0]);
+        std::exit(1);
+    }
+    posix_spawn_file_actions_destroy(&files);
+    x->follow(pid);
+    return pid;
+}
+
+void stop(pid_t pid)
+{
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    x->wait(200); // let the windows go
+}
+
+// Kilobytes of memory the process holds (resident).
+long residentKb(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string key;
+    long value = 0;
+    while (status >> key) {
+        if (key == "VmRSS:") {
+            status >> value;
+            return value;
+        }
+        status.ignore(1 << 20, '\n');
+    }
+    return 0;
+}
+
+bool dropCaches()
+{
+    sync();
+    std::ofstream drop("/proc/sys/vm/drop_caches");
+    drop << "3\n";
+    return bool(drop);
+}
+
+// Says what went wrong, with the program's windows since `since` and a picture of the
+// screen in xbench-failed.png.
+[[noreturn]] void fail(const std::string &what, double since = 0)
+{
+    for (Window w : x->createdSince(since)) {
+        const Tracked &t = x->tracked(w);
+        std::fprintf(stderr, "window %lx: created %.0f ms, mapped %.0f, painted %.0f, gone %d\n", w,
+                     t.created - since, t.mapped - since, t.firstPaint - since, t.gone);
+    }
+    std::fprintf(stderr, "xbench: %s (the screen: xbench-failed.png)\n", what.c_str());
+    desktop->screenshot("xbench-failed.png");
+    std::exit(1);
+}
+
+// Starts `p` and waits until its first window is painted; the time it took.
+double startUntilPainted(const Program &p, pid_t &pid)
+{
+    const double t0 = nowMs();
+    pid = start(p);
+    if (!x->pump([&] { return !x->painted(t0, 1).empty(); }, 300000))
+        fail(p.name + ": no window painted within 300 s");
+    return x->tracked(x->painted(t0, 1)[0]).firstPaint - t0;
+}
+
+// Starts `p` and returns its main window once painted.
+Window startToMainWindow(const Program &p, pid_t &pid)
+{
+    const double t0 = nowMs();
+    startUntilPainted(p, pid);
+    const Window first = x->painted(t0, 1)[0];
+    if (!x->isSplash(first)) // no splash, or its time was over before it could paint
+        return first;
+    x->close(first); // closing the splash early shows the main window at once
+    auto mainWindow = [&] {
+        const std::vector<Window> windows = x->painted(t0, 2);
+        return windows.empty() || windows.back() == first ? Window(0) : windows.back();
+    };
+    if (!x->pump([&] { return mainWindow() != 0; }, 60000))
+        fail(p.name + ": no main window", t0);
+    return mainWindow();
+}
+
+// The main window's client area starts below its menu bar, where the client area of
+// 7905 twips (527 pixels, status bar included) reaches the window's bottom.
+std::pair<int, int> clientPoint(Window main, int px, int py)
+{
+    const auto [ox, oy] = x->origin(main);
+    return {ox + px, oy + x->height(main) - 527 + py};
+}
+
+// Clicks iron and waits until three new windows are painted; the time it took.
+double clickIron(const Program &p, Window main)
+{
+    const auto [cx, cy] = clientPoint(main, p.ironX, p.ironY);
+    x->move(cx, cy);
+    x->wait(600); // the hover has done its work
+    const double t0 = x->click();
+    if (!x->pump([&] { return x->painted(t0, 3).size() == 3; }, 60000))
+        fail(p.name + ": the three windows were not all painted within 60 s", t0);
+    double last = 0;
+    for (Window w : x->painted(t0, 3))
+        last = std::max(last, x->tracked(w).firstPaint - t0);
+    // One by one: closing Kelvora's element window closes the viewers too.
+    for (Window w : x->painted(t0, 3)) {
+        if (x->gone(w))
+            continue;
+        x->close(w);
+        if (!x->pump([&] { return x->gone(w); }, 30000))
+            fail(p.name + ": a window opened by the click did not close");
+    }
+    x->wait(300);
+    return last;
+}
+
+struct EditorFigures
+{
+    double open;
+    double modify;
+    long memoryKb;
+};
+
+// Opens the compound editor with Ctrl+C and enters modify mode; modify mode is usable
+// when the dialog has drawn its last repaint (a quiet second follows).
+EditorFigures editorModify(const Program &p, Window main, pid_t pid)
+{
+    const auto [bx, by] = clientPoint(main, 20, 500); // a blank place: the window takes the focus
+    x->move(bx, by);
+    x->click();
+    x->wait(300);
+    double t0 = nowMs();
+    x->ctrlKey(XK_c);
+    if (!x->pump([&] { return !x->painted(t0, 1).empty(); }, 30000))
+        fail(p.name + ": no editor");
+    const Window editor = x->painted(t0, 1)[0];
+    EditorFigures figures{x->tracked(editor).firstPaint - t0, 0, 0};
+    x->wait(500);
+    const auto [ox, oy] = x->origin(editor);
+    x->move(ox + 116, oy + 52); // the caption of Option2 "修改原有数据信息"
+    x->wait(300);
+    t0 = x->click();
+    x->pump(
+        [&] {
+            const double last = x->tracked(editor).lastBigPaint;
+            return last > t0 && nowMs() - last > 1500;
+        },
+        120000);
+    figures.modify = x->tracked(editor).lastBigPaint - t0;
+    figures.memoryKb = residentKb(pid);
+    return figures;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+void row(const std::string &measure, const std::vector<double> &k, const std::vector<double> &f,
+         const std::string &unit, const std::string &goal)
+{
+    const double mk = median(k), mf = median(f);
+    std::printf("%-52s %9.1f %9.1f %s %6.2f   %s\n", measure.c_str(), mk, mf, unit.c_str(),
+                mf > 0 ? mk / mf : 0.0, goal.c_str());
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (argc != 6) {
+        std::fprintf(stderr, "usage: xbench KELVORA_SHIPPED KELVORA_BIG FLOOR SHIPPED_DB BIG_DB\n");
+        return 2;
+    }
+    XSession session;
+    if (!session.start()) {
+        std::fprintf(stderr, "xbench: %s\n", qPrintable(session.error()));
+        return 2;
+    }
+    desktop = &session;
+    // The programs started here run on that desktop.
+    const QProcessEnvironment environment = session.environment();
+    for (const QString &name : environment.keys())
+        qputenv(qPrintable(name), environment.value(name).toLocal8Bit());
+    Display_ display(qPrintable(session.display()));
+    x = &display;
+    // Iron's button: Kelvora's periodic table and the floor's plain grid.
+    const Program shipped{"Kelvora", {argv[1]}, 356, 204};
+    const Program big{"Kelvora", {argv[2]}, 356, 204};
+    const Program floorShipped{"floor", {argv[3], argv[4]}, 356, 124};
+    const Program floorBig{"floor", {argv[3], argv[5]}, 356, 124};
+    // XBENCH_RUNS: runs of each program per measure; XBENCH_ONLY: a list of the
+    // measures to run (start, click, editor), all by default.
+    const int runs = std::getenv("XBENCH_RUNS") ? std::atoi(std::getenv("XBENCH_RUNS")) : 5;
+    const std::string only = std::getenv("XBENCH_ONLY") ? std::getenv("XBENCH_ONLY") : "start click editor";
+    auto wanted = [&](const char *measure) { return only.find(measure) != std::string::npos; };
+
+    std::printf("%-52s %9s %9s %s %6s   %s\n", "Measure (median of runs, interleaved)", "Kelvora", "Floor",
+                "  ", "Ratio", "Goal");
+
+    auto startRow = [&](const std::string &measure, const Program &k, const Program &f, bool cold,
+                        const std::string &goal) {
+        std::vector<double> tk, tf;
+        for (int i = 0; i < runs; ++i) {
+            for (const Program *p : {&k, &f}) {
+                if (cold && !dropCaches()) {
+                    std::printf("%-52s skipped: dropping the page cache needs root\n", measure.c_str());
+                    return;
+                }
+                pid_t pid = 0;
+                (p == &k ? tk : tf).push_back(startUntilPainted(*p, pid));
+                stop(pid);
+            }
+        }
+        row(measure, tk, tf, "ms", goal);
+    };
+    if (wanted("start")) {
+        startRow("Start -> first window (splash) painted, shipped", shipped, floorShipped, false, "");
+        startRow("Start -> first window (splash) painted, 1M, cached", big, floorBig, false, "<= 1.5");
+        startRow("Start -> first window (splash) painted, 1M, not cached", big, floorBig, true, "<= 1.5");
+    }
+
+    auto clickRows = [&](const std::string &db, const Program &k, const Program &f) {
+        std::vector<double> firstK, firstF, againK, againF;
+        for (int i = 0; i < runs; ++i) {
+            for (const Program *p : {&k, &f}) {
+                pid_t pid = 0;
+                const Window main = startToMainWindow(*p, pid);
+                x->wait(1000);
+                (p == &k ? firstK : firstF).push_back(clickIron(*p, main));
+                for (int again = 0; again < 3; ++again)
+                    (p == &k ? againK : againF).push_back(clickIron(*p, main));
+                stop(pid);
+            }
+        }
+        row("Click iron -> three windows painted, " + db + ", first", firstK, firstF, "ms", "<= 2");
+        row("Click iron -> three windows painted, " + db + ", again", againK, againF, "ms", "<= 2");
+    };
+    if (wanted("click")) {
+        clickRows("shipped", shipped, floorShipped);
+        clickRows("1M", big, floorBig);
+    }
+    if (!wanted("editor"))
+        return 0;
+
+    std::vector<double> openK, openF, modifyK, modifyF, memK, memF;
+    for (int i = 0; i < runs; ++i) {
+        for (const Program *p : {&big, &floorBig}) {
+            pid_t pid = 0;
+            const Window main = startToMainWindow(*p, pid);
+            x->wait(1000);
+            const EditorFigures e = editorModify(*p, main, pid);
+            (p == &big ? openK : openF).push_back(e.open);
+            (p == &big ? modifyK : modifyF).push_back(e.modify);
+            (p == &big ? memK : memF).push_back(double(e.memoryKb) / 1024);
+            stop(pid);
+        }
+    }
+    row("Compound editor opened (Ctrl+C -> painted), 1M", openK, openF, "ms", "");
+    row("Compound editor, modify mode usable, 1M", modifyK, modifyF, "ms", "< 300 ms");
+    row("Memory after entering modify mode, 1M", memK, memF, "MB", "bounded");
+    return 0;
+}
