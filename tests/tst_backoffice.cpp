@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QKeyEvent>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -58,6 +59,8 @@ private slots:
     void failedWriteKeepsTheForm();
     void anotherProgramsSaveIsKept_data() { editors(); }
     void anotherProgramsSaveIsKept();
+    void longNameListFillsAsNeeded_data() { editors(); }
+    void longNameListFillsAsNeeded();
     void modifyOverAnEmptyTable_data() { editors(); }
     void modifyOverAnEmptyTable();
     void vanishedNameAndUnlistedElement_data() { editors(); }
@@ -800,6 +803,36 @@ void tst_backoffice::anotherProgramsSaveIsKept()
     const QVariantHash stored = rowsNamed(e, "氢气").value(0);
     QCOMPARE(stored.value("english_name"), "P1-EN");
     QCOMPARE(stored.value("uses"), uses);
+}
+
+// A table of thousands of names: modify mode reads the first names only; stepping past
+// the last name held and typing the beginning of a name read on.
+void tst_backoffice::longNameListFillsAsNeeded()
+{
+    QFETCH(QString, editor);
+    const Editor &e = editorOf(editor);
+    QStringList records;
+    for (int n = 1; n <= 2500; ++n)
+        records << record(e, "26", QString("名称%1").arg(n));
+    QVERIFY(install(e, records));
+    std::unique_ptr<QDialog> window(e.open(nullptr));
+    const Form form{window.get()};
+    window->show();
+    click(form.option(2));
+    QComboBox *names = form.combo(2);
+    const int held = names->count();
+    QVERIFY(held > 0 && held < 2500);
+
+    names->setCurrentIndex(held - 1);
+    QTest::keyClick(names, Qt::Key_Down);
+    QVERIFY(names->count() > held);
+    QCOMPARE(names->currentIndex(), held);
+
+    // Typed as an input method commits it: one key event carrying the text.
+    QKeyEvent typed(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, "名称2345");
+    QCoreApplication::sendEvent(names, &typed);
+    QCOMPARE(names->currentText(), "名称2345");
+    QCOMPARE(form.text(0), "名称2345"); // picked, and loaded
 }
 
 void tst_backoffice::modifyOverAnEmptyTable()

@@ -46,7 +46,8 @@ const TableSchema &compoundTable()
          "reserved_5", "solubility", "melting_point", "boiling_point", "density", "common_name",
          "physical_state", "compound_type", "source", "uses", "reserved_15", "reserved_16",
          "reserved_17", "remarks"},
-        {"element_class", "compound_name"},
+        // An element's names come from the index alone, without reading its rows.
+        {"element_class, compound_name", "compound_name"},
         "element_class"};
     return t;
 }
@@ -132,7 +133,7 @@ QStringList createStatements(const TableSchema &table)
         QString("CREATE TABLE %1 (%2)%3")
             .arg(table.name, columns.join(", "), table.primaryKey.isEmpty() ? "" : " WITHOUT ROWID")};
     for (const QString &c : table.indexed)
-        sql << QString("CREATE INDEX %1_%2 ON %1 (%2)").arg(table.name, c);
+        sql << QString("CREATE INDEX %1_%2 ON %1 (%3)").arg(table.name, QString(c).replace(", ", "_"), c);
     return sql + table.afterCreate;
 }
 

@@ -10,7 +10,8 @@ struct TableSchema
 {
     QString name;
     QStringList columns;     // in position order; every value is text
-    QStringList indexed;     // columns compared in a query condition
+    QStringList indexed;     // columns compared in a query condition, one index each
+                             // ("a, b": one index on both, in that order)
     QString key;             // every source record carries it; empty: no source file in data/
     QStringList primaryKey;  // a table stored in the order of this key, without a rowid
     QStringList afterCreate; // statements that complete the table once it is made

@@ -61,6 +61,7 @@ frmCompound::frmCompound()
 
     m_list1->setObjectName("List1");
     m_list1->setGeometry(twRect(240, 720, 1815, 2400));
+    m_list1->setUniformItemSizes(true); // thousands of names are laid out at once
     ViewerParts::setTextColour(m_list1, Qt::magenta);
     // A pick is a change of the selection, not the current row taken with the focus.
     connect(m_list1, &QListWidget::itemSelectionChanged, this, &frmCompound::List1_Click);

@@ -92,9 +92,11 @@ bool failed(QWidget *window, const Recordset &set)
 
 void addRow(QListWidget *list, const QString &text)
 {
-    auto *row = new QListWidgetItem(text, list);
+    // Made whole before it joins the list, which then lays it out once.
+    auto *row = new QListWidgetItem(text);
     row->setSizeHint(QSize(0, tw(210)));
     row->setToolTip(shownPart(text, lineShown)); // a narrow row shows the beginning of a long value
+    list->addItem(row);
 }
 
 void setTextColour(QWidget *widget, const QColor &colour)
