@@ -409,9 +409,12 @@ void tst_database::damageFurtherInIsReportedByTheQuery()
     QVERIFY(Fixture::write(m_path, tables));
     QFile file(m_path);
     QVERIFY(file.open(QIODevice::ReadWrite));
+    // Damage the middle of the file, where compound rows lie: opening reads only the
+    // schema and each table's first rows, which lie before it.
     const qint64 half = file.size() / 2 / 4096 * 4096;
+    const qint64 threeQuarters = file.size() * 3 / 4 / 4096 * 4096;
     file.seek(half);
-    file.write(QByteArray(file.size() - half, '\x5a'));
+    file.write(QByteArray(threeQuarters - half, '\x5a'));
     file.close();
 
     QCOMPARE(Database::open(m_db, m_path, "test"), QString());
