@@ -234,8 +234,8 @@ XSession::Window tst_package::startAsUser(const QString &program, const QString 
         return 0;
     if (!m_desktop.waitForWindow("^Kelvora$", 20000))
         return 0;
-    m_desktop.key("alt+F4"); // the splash: the main window comes at once
-    return m_desktop.waitForWindow(mainTitle, 5000);
+    m_desktop.key("alt+F4"); // the splash; where it does not take the key, its 5 s end it
+    return m_desktop.waitForWindow(mainTitle, 10000);
 }
 
 // The installed program with its folder read-only: it starts, the compound editor adds
