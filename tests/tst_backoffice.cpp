@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <functional>
 
 #include <QAbstractItemView>
@@ -14,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSqlQuery>
 #include <QTest>
 #include <QTextDocument>
@@ -27,6 +29,7 @@
 #include "shell/application.h"
 #include "shell/mainform.h"
 #include "support/fixture.h"
+#include "support/mouse.h"
 
 // The two back-office editors, driven through their windows and message boxes.
 class tst_backoffice : public QObject
@@ -227,7 +230,7 @@ void erase(QWidget *box)
 
 void click(QWidget *w)
 {
-    QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(8, w->height() / 2));
+    Mouse::click(w, QPoint(8, w->height() / 2));
 }
 
 // Picks an entry from a drop-down list the way a user does: open it, move, Enter.
@@ -357,6 +360,24 @@ void tst_backoffice::layoutInBothModes()
     QVERIFY(form.combo(2)->isVisible());
     QCOMPARE(form.text(0), "铁的样品");
     Fixture::snap(window.get(), editor + "-modify");
+
+    // Tab follows the screen: down the left column of boxes, then down the right one.
+    QList<QWidget *> onScreen;
+    for (const auto &[index, column] : e.boxes)
+        onScreen << form.box(index);
+    std::ranges::sort(onScreen, {}, [](QWidget *w) { return std::pair(w->x(), w->y()); });
+    QWidget *tabbed = onScreen.first();
+    for (QWidget *expected : onScreen) {
+        QCOMPARE(tabbed->objectName(), expected->objectName());
+        do
+            tabbed = tabbed->nextInFocusChain();
+        while (!tabbed->objectName().startsWith("Text1_"));
+    }
+
+    // The element list shows a scroll bar: there is more than its ten rows.
+    form.combo(1)->showPopup();
+    QVERIFY(form.combo(1)->view()->verticalScrollBar()->isVisible());
+    form.combo(1)->hidePopup();
 }
 
 void tst_backoffice::requiredChecksInOrder_data()

@@ -13,6 +13,7 @@
 #include "shell/Module1.h"
 #include "shell/application.h"
 #include "support/fixture.h"
+#include "support/mouse.h"
 
 // The element window's experiment list and "走进实验室", which opens an experiment by title.
 class tst_experiments : public QObject
@@ -110,7 +111,7 @@ Opened pressGotoLab(formelement &window, const QString &title)
         }
         modal->close();
     });
-    QTest::mouseClick(window.findChild<QPushButton *>("GotoLab"), Qt::LeftButton);
+    Mouse::click(window.findChild<QPushButton *>("GotoLab"));
     delete watch;
     return opened;
 }
@@ -273,7 +274,7 @@ void tst_experiments::failingQueriesAreShown()
         modal->close();
     };
     QPointer<QObject> watch = Fixture::whenModal(answer);
-    QTest::mouseClick(window->findChild<QPushButton *>("GotoLab"), Qt::LeftButton);
+    Mouse::click(window->findChild<QPushButton *>("GotoLab"));
     delete watch;
     QCOMPARE(shown, QStringList({"message"}));
 

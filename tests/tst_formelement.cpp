@@ -15,6 +15,7 @@
 #include "shell/mainform.h"
 #include "shell/twips.h"
 #include "support/fixture.h"
+#include "support/mouse.h"
 
 // The element window: its boxes, caption and electron-shell diagram, opened the way
 // the user opens it, by a click on the periodic table.
@@ -70,7 +71,7 @@ formelement *tst_formelement::open(const QString &elementRows, int n)
     if (!m_main->load().isEmpty())
         return nullptr;
     m_main->show();
-    QTest::mouseClick(m_main->findChild<QPushButton *>(QString("Command1_%1").arg(n)), Qt::LeftButton);
+    Mouse::click(m_main->findChild<QPushButton *>(QString("Command1_%1").arg(n)));
     for (QWidget *window : QApplication::topLevelWidgets()) {
         if (auto *found = qobject_cast<formelement *>(window); found && found->isVisible())
             return found;
@@ -255,7 +256,7 @@ void tst_formelement::closeButtonUnloadsTheWindow()
 {
     QPointer<formelement> window = open(Fixture::standard()["element_table_list"], 8);
     QVERIFY(window);
-    QTest::mouseClick(window->findChild<QPushButton *>("close"), Qt::LeftButton);
+    Mouse::click(window->findChild<QPushButton *>("close"));
     QTRY_VERIFY(!window);
 }
 

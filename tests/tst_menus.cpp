@@ -17,6 +17,7 @@
 #include "shell/application.h"
 #include "shell/mainform.h"
 #include "support/fixture.h"
+#include "support/mouse.h"
 
 namespace {
 
@@ -213,7 +214,7 @@ void tst_menus::aboutBoxCloses()
         if (key)
             QTest::keyClick(focus, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
         else
-            QTest::mouseClick(about->findChild<QPushButton *>("cmdOK"), Qt::LeftButton);
+            Mouse::click(about->findChild<QPushButton *>("cmdOK"));
         closed = !about->isVisible();
     });
     QTest::keyClick(m_main.get(), Qt::Key_A, Qt::ControlModifier);

@@ -16,6 +16,7 @@
 #include "shell/mainform.h"
 #include "shell/twips.h"
 #include "support/fixture.h"
+#include "support/mouse.h"
 
 // The periodic table on the main window: its cells, the hover texts and the selection
 // of an element.
@@ -99,7 +100,7 @@ QPushButton *tst_periodictable::button(const QString &name) const
 
 void tst_periodictable::hover(QWidget *widget)
 {
-    QTest::mouseMove(widget, widget->rect().center());
+    Mouse::move(widget);
 }
 
 // Clicks `widget` and returns the text of the message box the click showed, if any.
@@ -111,7 +112,7 @@ QString tst_periodictable::clickShowingMessage(QWidget *widget)
             shown = box->text();
         modal->close();
     });
-    QTest::mouseClick(widget, Qt::LeftButton);
+    Mouse::click(widget);
     delete watch.data(); // no message came
     return shown;
 }
@@ -316,7 +317,7 @@ void tst_periodictable::hoverQueriesOnEveryMove()
     QCOMPARE(m_main->panelText(3), QString("相对原子质量(近似值):55.85"));
     QSqlQuery change(Module1::db_connection);
     QVERIFY(change.exec("UPDATE element_table_list SET atomic_weight = '55.845' WHERE atomic_number = '26'"));
-    QTest::mouseMove(iron, iron->rect().center() + QPoint(1, 1));
+    Mouse::move(iron, iron->rect().center() + QPoint(1, 1));
     QCOMPARE(m_main->panelText(3), QString("相对原子质量(近似值):55.845"));
 }
 
@@ -401,24 +402,29 @@ void tst_periodictable::lockedDatabase()
 void tst_periodictable::clickOpensTheElementWindow_data()
 {
     QTest::addColumn<int>("number");
-    QTest::addColumn<bool>("byKeyboard");
+    QTest::addColumn<int>("key"); // 0: a mouse click
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
     QTest::addColumn<QString>("caption");
-    QTest::newRow("iron, with compounds") << 26 << false << "铁元素";
-    QTest::newRow("oxygen, without compounds") << 8 << false << "氧元素";
-    QTest::newRow("by the keyboard") << 8 << true << "氧元素";
+    QTest::newRow("iron, with compounds") << 26 << 0 << Qt::KeyboardModifiers() << "铁元素";
+    QTest::newRow("oxygen, without compounds") << 8 << 0 << Qt::KeyboardModifiers() << "氧元素";
+    QTest::newRow("Space") << 8 << int(Qt::Key_Space) << Qt::KeyboardModifiers() << "氧元素";
+    QTest::newRow("Return") << 8 << int(Qt::Key_Return) << Qt::KeyboardModifiers() << "氧元素";
+    QTest::newRow("keypad Enter") << 8 << int(Qt::Key_Enter) << Qt::KeyboardModifiers(Qt::KeypadModifier)
+                                  << "氧元素";
 }
 
 void tst_periodictable::clickOpensTheElementWindow()
 {
     QFETCH(int, number);
-    QFETCH(bool, byKeyboard);
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
     QFETCH(QString, caption);
     QPushButton *cell = button(QString("Command1_%1").arg(number));
-    if (byKeyboard) {
+    if (key) {
         cell->setFocus();
-        QTest::keyClick(cell, Qt::Key_Space);
+        QTest::keyClick(cell, Qt::Key(key), modifiers);
     } else {
-        QTest::mouseClick(cell, Qt::LeftButton);
+        Mouse::click(cell);
     }
     QCOMPARE(Module1::current_atomic_number, qint16(number));
     formelement *window = elementWindow();
@@ -441,7 +447,7 @@ void tst_periodictable::elementWithoutRowOpensNothing()
     m_main->show();
 
     Module1::current_atomic_number = 1;
-    QTest::mouseClick(button("Command1_50"), Qt::LeftButton);
+    Mouse::click(button("Command1_50"));
     QCOMPARE(Module1::current_atomic_number, qint16(50));
     QVERIFY(!elementWindow());
 }
@@ -457,13 +463,13 @@ void tst_periodictable::failingQueryIsShownAndOpensNothing()
 
 void tst_periodictable::secondElementOnlyBringsTheWindowForward()
 {
-    QTest::mouseClick(button("Command1_26"), Qt::LeftButton);
+    Mouse::click(button("Command1_26"));
     QPointer<formelement> first = elementWindow();
     QVERIFY(first);
     m_main->activateWindow();
     QTRY_COMPARE(QApplication::activeWindow(), m_main.get());
 
-    QTest::mouseClick(button("Command1_8"), Qt::LeftButton);
+    Mouse::click(button("Command1_8"));
     QCOMPARE(Module1::current_atomic_number, qint16(8));
     QCOMPARE(elementWindow(), first.data());
     QCOMPARE(first->windowTitle(), QString("铁元素"));
@@ -471,14 +477,14 @@ void tst_periodictable::secondElementOnlyBringsTheWindowForward()
 
     first->close();
     QTRY_VERIFY(!first);
-    QTest::mouseClick(button("Command1_8"), Qt::LeftButton);
+    Mouse::click(button("Command1_8"));
     QVERIFY(elementWindow());
     QCOMPARE(elementWindow()->windowTitle(), QString("氧元素"));
 }
 
 void tst_periodictable::closingTheMainWindowClosesTheElementWindow()
 {
-    QTest::mouseClick(button("Command1_26"), Qt::LeftButton);
+    Mouse::click(button("Command1_26"));
     QPointer<formelement> window = elementWindow();
     QVERIFY(window);
     QVERIFY(m_main->close());

@@ -17,7 +17,7 @@
 #include "shell/application.h"
 #include "shell/mediapath.h"
 #include "support/fixture.h"
-#include "support/webview.h"
+#include "support/mouse.h"
 #include "support/webview.h"
 
 // The two experiment windows: the Flash player and the lab browser.
@@ -51,15 +51,6 @@ void writeFile(const QString &path, const QByteArray &content)
     f.write(content);
 }
 
-// A left click in the middle of `view`, delivered where a user's click would land.
-void clickMiddle(QWidget *window, QWidget *view)
-{
-    const QPoint middle = view->mapTo(window, view->rect().center());
-    QWidget *target = window->childAt(middle);
-    QVERIFY(target == view || view->isAncestorOf(target));
-    QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(window, middle));
-}
-
 // The player window for `title`, playing `file` of the flash folder: shown, with
 // "开始实验" pressed.
 std::unique_ptr<FrmPlayer> startedPlayer(const QString &title, const QString &file)
@@ -68,7 +59,7 @@ std::unique_ptr<FrmPlayer> startedPlayer(const QString &title, const QString &fi
     Module1::experiment_path = file;
     auto player = std::make_unique<FrmPlayer>();
     player->show();
-    QTest::mouseClick(player->findChild<QPushButton *>("Command1"), Qt::LeftButton);
+    Mouse::click(player->findChild<QPushButton *>("Command1"));
     return player;
 }
 
@@ -179,7 +170,7 @@ void tst_players::playerStartsAndStops()
         QVERIFY(WebView::playerState(view)["metadata"].isNull()); // nothing loaded before the start
 
         for (int run = 0; run < 2; ++run) {
-            QTest::mouseClick(start, Qt::LeftButton);
+            Mouse::click(start);
             QVERIFY(!start->isEnabled() && stop->isEnabled());
             QTRY_VERIFY_WITH_TIMEOUT(WebView::playerState(view)["playing"].toBool(), 20000);
             QTRY_VERIFY_WITH_TIMEOUT(WebView::playerState(view)["metadata"].isObject(), 10000);
@@ -190,13 +181,13 @@ void tst_players::playerStartsAndStops()
             QCOMPARE(WebView::evaluate(view, "new AudioContext().state").toString(), QString("running"));
             Fixture::snap(&player, "FrmPlayer");
 
-            QTest::mouseClick(stop, Qt::LeftButton);
+            Mouse::click(stop);
             QVERIFY(start->isEnabled() && !stop->isEnabled());
             QTRY_VERIFY_WITH_TIMEOUT(!WebView::playerState(view)["playing"].toBool(), 10000);
 
             // A click on the stopped movie, where Ruffle lays its play button, starts nothing.
             WebView::evaluate(view, "window.clicks = 0; window.onmousedown = () => ++clicks; 1");
-            clickMiddle(&player, view);
+            Mouse::click(view);
             QTRY_COMPARE_WITH_TIMEOUT(WebView::evaluate(view, "clicks").toInt(), 1, 5000);
             QTest::qWait(500);
             QVERIFY(!WebView::playerState(view)["playing"].toBool());

@@ -16,6 +16,7 @@
 #include "shell/Module1.h"
 #include "shell/application.h"
 #include "support/fixture.h"
+#include "support/mouse.h"
 #include "support/webview.h"
 
 // The Flash movies that the experiments list, as shipped in the program folder's
@@ -170,7 +171,7 @@ void tst_shipped_movies::moviesPlayInThePlayer()
     auto *view = player.findChild<QWebEngineView *>("Sf1");
     QTRY_VERIFY_WITH_TIMEOUT(WebView::evaluate(view, "typeof playerState").toString() == "function", 15000);
 
-    QTest::mouseClick(player.findChild<QPushButton *>("Command1"), Qt::LeftButton);
+    Mouse::click(player.findChild<QPushButton *>("Command1"));
     QTRY_VERIFY_WITH_TIMEOUT(WebView::playerState(view)["playing"].toBool(), 20000);
     QTRY_VERIFY_WITH_TIMEOUT(WebView::playerState(view)["metadata"].isObject(), 10000);
     const QJsonObject metadata = WebView::playerState(view)["metadata"].toObject();

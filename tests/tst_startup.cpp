@@ -1,9 +1,14 @@
+#include <memory>
+
 #include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -31,6 +36,7 @@ private slots:
     void badDatabaseShowsItsErrorAndNoWindow_data();
     void badDatabaseShowsItsErrorAndNoWindow();
     void menuAndStatusBar();
+    void qtOwnTextsInChinese();
     void closingTheMainWindowClosesTheConnection();
     void quitEndsAtOnce();
 };
@@ -171,6 +177,22 @@ void tst_startup::menuAndStatusBar()
     QCOMPARE(items, QStringList({"install Ctrl+I", "ME_QUIT Ctrl+Q", "Danzhi_do Ctrl+D", "Compound_do Ctrl+C",
                                  "ME_FIND Ctrl+F", "ME_TODAY ", "ME_SOUND Ctrl+T", "ME_ABOUT Ctrl+A"}));
     QCOMPARE(main.findChild<QAction *>("ME_ABOUT")->icon().availableSizes().value(0), QSize(25, 26));
+}
+
+// Message box buttons and the text boxes' context menu come from Qt's own translations.
+void tst_startup::qtOwnTextsInChinese()
+{
+    QMessageBox box(QMessageBox::NoIcon, "请注意", "?", QMessageBox::Ok | QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(box.button(QMessageBox::Ok)->text(), QString("确定"));
+    QCOMPARE(box.button(QMessageBox::Yes)->text(), QString("是(&Y)"));
+    QCOMPARE(box.button(QMessageBox::No)->text(), QString("否(&N)"));
+
+    QLineEdit edit("文字");
+    std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+    QStringList items;
+    for (QAction *item : menu->actions())
+        items << item->text().section('\t', 0, 0);
+    QVERIFY2(items.contains("复制(&C)") && items.contains("全选"), qPrintable(items.join(", ")));
 }
 
 void tst_startup::closingTheMainWindowClosesTheConnection()

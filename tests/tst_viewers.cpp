@@ -20,6 +20,7 @@
 #include "shell/mainform.h"
 #include "shell/twips.h"
 #include "support/fixture.h"
+#include "support/mouse.h"
 #include "viewers/frmCompound.h"
 #include "viewers/frmDanZhi.h"
 
@@ -45,6 +46,8 @@ private slots:
     void compoundListAndCaption();
     void compoundColumnsGoToTheirBoxes();
     void compoundPicksShowTheFirstRowAndReplaceTheCaption();
+    void firstDownPicksTheFirstEntry_data();
+    void firstDownPicksTheFirstEntry();
     void failingQueriesAreShown_data();
     void failingQueriesAreShown();
 
@@ -132,7 +135,7 @@ void pick(QWidget *window, const char *listName, int row)
     QListWidget *l = list(window, listName);
     QListWidgetItem *item = l->item(row);
     l->scrollToItem(item);
-    QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, l->visualItemRect(item).center());
+    Mouse::click(l->viewport(), l->visualItemRect(item).center());
 }
 
 QString boxText(QWidget *window, const QString &name)
@@ -506,6 +509,36 @@ void tst_viewers::compoundPicksShowTheFirstRowAndReplaceTheCaption()
     QCOMPARE(boxText(window, "Text1_0"), QString("FeCl3"));
 }
 
+void tst_viewers::firstDownPicksTheFirstEntry_data()
+{
+    QTest::addColumn<bool>("compounds");
+    QTest::newRow("substances") << false;
+    QTest::newRow("compounds") << true;
+}
+
+// The list gets the focus from the keyboard, with nothing picked yet.
+void tst_viewers::firstDownPicksTheFirstEntry()
+{
+    QFETCH(bool, compounds);
+    QHash<QString, QString> tables = Fixture::standard();
+    tables["compound"] +=
+        "element_class: 26\ncompound_name: 氧化铁\n\nelement_class: 26\ncompound_name: 氯化铁\n";
+    tables["danzhi"] += "atomic_number: 26\nelement_name: 铁粉\n\natomic_number: 26\nelement_name: 铁丝\n";
+    open(tables);
+    QWidget *window =
+        compounds ? static_cast<QWidget *>(showViewer<frmCompound>(26)) : showViewer<frmDanZhi>(26);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QListWidget *picks = list(window, compounds ? "List1" : "lstDanZhi");
+    QVERIFY(picks->count() >= 2);
+
+    picks->setFocus(Qt::TabFocusReason);
+    QVERIFY(picks->selectedItems().isEmpty());
+    QTest::keyClick(picks, Qt::Key_Down);
+    QCOMPARE(picks->selectedItems(), QList<QListWidgetItem *>{picks->item(0)});
+    QTest::keyClick(picks, Qt::Key_Down);
+    QCOMPARE(picks->selectedItems(), QList<QListWidgetItem *>{picks->item(1)});
+}
+
 // The program as the user starts it, with iron's, oxygen's and copper's substances and
 // compounds: oxygen has no compounds, copper no substances.
 void tst_viewers::openProgram()
@@ -525,7 +558,7 @@ void tst_viewers::clickElement(int atomicNumber)
 {
     auto *button = m_main->findChild<QPushButton *>(QString("Command1_%1").arg(atomicNumber));
     QVERIFY(button);
-    QTest::mouseClick(button, Qt::LeftButton);
+    Mouse::click(button);
 }
 
 namespace {
@@ -689,7 +722,7 @@ void tst_viewers::closingTheElementWindowClosesItsViewers()
     QPointer<QWidget> substanceViewer = openWindow<frmDanZhi>();
     QVERIFY(elementWindow && compoundViewer && substanceViewer);
 
-    QTest::mouseClick(elementWindow->findChild<QPushButton *>("close"), Qt::LeftButton);
+    Mouse::click(elementWindow->findChild<QPushButton *>("close"));
     QTRY_VERIFY(!elementWindow && !compoundViewer && !substanceViewer);
     QVERIFY(m_main->isVisible());
 

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include <QComboBox>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -67,7 +68,19 @@ QComboBox *makeList(QWidget *parent, const char *name, const QRect &place)
     list->setGeometry(twips(place));
     list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     list->setStyleSheet("combobox-popup: 0;");
+    // With a scroll bar, which the style's popup had switched off: there is more below.
+    list->view()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     return list;
+}
+
+// A "请注意" box at least as wide as a window manager needs to show its whole title:
+// a short message alone makes it narrower.
+int notice(QWidget *parent, const QString &text, QMessageBox::StandardButtons buttons)
+{
+    QMessageBox box(QMessageBox::NoIcon, "请注意", text, buttons, parent);
+    auto *grid = static_cast<QGridLayout *>(box.layout());
+    grid->addItem(new QSpacerItem(tw(3000), 0), grid->rowCount(), 0, 1, grid->columnCount());
+    return box.exec();
 }
 
 QPushButton *makeButton(QWidget *parent, const char *name, const QString &caption, const QRect &place)
@@ -407,12 +420,10 @@ void RecordEditor::setStatus(const QString &text)
 
 void RecordEditor::tell(const QString &text)
 {
-    QMessageBox box(QMessageBox::NoIcon, "请注意", text, QMessageBox::Ok, this);
-    box.exec();
+    notice(this, text, QMessageBox::Ok);
 }
 
 bool RecordEditor::ask(const QString &text)
 {
-    QMessageBox box(QMessageBox::NoIcon, "请注意", text, QMessageBox::Yes | QMessageBox::No, this);
-    return box.exec() == QMessageBox::Yes;
+    return notice(this, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }

@@ -12,7 +12,6 @@ frmBrowser::frmBrowser(QWidget *parent)
 {
     setObjectName("frmBrowser");
     resize(tw(8520), tw(8595));
-    setWindowState(Qt::WindowMaximized);
     m_picAddress->setObjectName("picAddress");
     m_picAddress->setGeometry(0, 0, width(), tw(675));
     m_brwWebBrowser->widget()->setObjectName("brwWebBrowser");
@@ -21,6 +20,14 @@ frmBrowser::frmBrowser(QWidget *parent)
     Module1::experiment_path = mediaFile(Module1::labs_folder, Module1::experiment_path);
     m_brwWebBrowser->Navigate(Module1::experiment_path);
     setWindowTitle("化学实验：   " + Module1::experiment_title);
+}
+
+// Maximised as it shows: a state set before would be lost when the web view makes the
+// window a new native one for its graphics.
+void frmBrowser::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 void frmBrowser::resizeEvent(QResizeEvent *event)

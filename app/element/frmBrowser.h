@@ -13,6 +13,7 @@ public:
     explicit frmBrowser(QWidget *parent = nullptr);
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:

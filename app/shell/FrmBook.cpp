@@ -33,8 +33,10 @@ const LabelDef labels[] = {
 
 }
 
+// A frameless tool window rather than a splash screen: window managers give no focus
+// to a splash screen, so Alt+F4 would never reach it. Taskbars leave tool windows out.
 FrmBook::FrmBook(mainform &main, QWidget *parent)
-    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint)
     , m_main(main)
     , m_timer(new QTimer(this))
 {

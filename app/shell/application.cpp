@@ -2,7 +2,11 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QKeyEvent>
+#include <QLibraryInfo>
+#include <QPushButton>
 #include <QTimer>
+#include <QTranslator>
 
 #include "data/engine.h"
 #include "shell/artwork.h"
@@ -17,6 +21,29 @@ void showWaiting()
     QTimer::singleShot(0, [] { QApplication::restoreOverrideCursor(); });
 }
 
+// Return and the keypad's Enter press the focused command button, as Space does, in
+// every window: Qt leaves them to a dialog's default button only.
+class EnterPressesButton final : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        auto *button = qobject_cast<QPushButton *>(watched);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if (!button || !enter || !plain || !button->hasFocus() || !button->isEnabled())
+            return false;
+        button->click();
+        return true;
+    }
+};
+
 }
 
 void configureApplication(QApplication &app)
@@ -30,6 +57,13 @@ void configureApplication(QApplication &app)
     app.setApplicationVersion("2.01");
     app.setWindowIcon(Artwork::windowIcon());
     Engine::setWaitingNotice(showWaiting);
+
+    // Qt's own texts (message box buttons, the text boxes' context menu) in simplified
+    // Chinese, whatever the system's language: the program speaks nothing else.
+    auto *qtTexts = new QTranslator(&app);
+    if (qtTexts->load("qt_zh_CN", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(qtTexts);
+    app.installEventFilter(new EnterPressesButton(&app));
 }
 
 QFont songti(qreal points)

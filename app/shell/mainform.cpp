@@ -99,13 +99,18 @@ private:
 };
 
 // Shows a modeless window: loads it when it is not loaded, else brings it to the front.
-template <class Window> void showModeless(QPointer<Window> &window)
+// A viewer shows without taking the focus: a window manager would otherwise give it to
+// the window mapped last, whatever the program asked for before.
+template <class Window> void showModeless(QPointer<Window> &window, bool takesFocus)
 {
-    if (!window)
+    if (!window) {
         window = new Window;
+        window->setAttribute(Qt::WA_ShowWithoutActivating, !takesFocus);
+    }
     window->show();
     window->raise();
-    window->activateWindow();
+    if (takesFocus)
+        window->activateWindow();
 }
 
 }
@@ -119,8 +124,9 @@ mainform::mainform(QWidget *parent)
     auto *client = new ClientArea(this);
     client->setObjectName("client");
     setCentralWidget(client);
-    m_table = new PeriodicTable(*this, client);
+    m_table = new PeriodicTable(client);
     connect(m_table, &PeriodicTable::Command1_Click, this, &mainform::Command1_Click);
+    connect(m_table, &PeriodicTable::showPanelText, this, &mainform::setPanelText);
     buildMenus();
     buildStatusBar();
     // The client area below the menu bar is 11880 x 7905 twips, designed to stand at 60,555
@@ -283,15 +289,15 @@ void mainform::Command1_Click(int atomicNumber)
     if (!element.isOpen())
         QMessageBox::warning(this, "Kelvora", element.lastError());
     if (element.recordCount() > 0) {
-        showModeless(m_formelement);
+        showModeless(m_formelement, true);
         connect(m_formelement, &formelement::closing, this, &mainform::closeViewers, Qt::UniqueConnection);
         Recordset compounds = Queries::anyCompoundOfElement(Module1::db_connection, atomicNumber);
         if (!compounds.isOpen())
             QMessageBox::warning(this, "Kelvora", compounds.lastError());
         if (compounds.recordCount() > 0)
-            showModeless(m_frmCompound);
+            showModeless(m_frmCompound, false);
         compounds.close();
-        showModeless(m_frmDanZhi);
+        showModeless(m_frmDanZhi, false);
         // The element window takes the focus, in front of its viewers.
         m_formelement->raise();
         m_formelement->activateWindow();

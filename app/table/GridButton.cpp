@@ -4,7 +4,6 @@
 
 #include <QPainter>
 #include <QRegularExpression>
-#include <QStyleOptionFocusRect>
 #include <qdrawutil.h>
 
 namespace {
@@ -48,11 +47,12 @@ void GridButton::paintEvent(QPaintEvent *)
     }
     p.drawText(inside, Qt::AlignCenter, caption);
 
+    // The focused button shows a dotted ring inside its edge, dark on every colour
+    // (the style's own ring is a pale line that the light cells swallow).
     if (hasFocus()) {
-        QStyleOptionFocusRect focus;
-        focus.initFrom(this);
-        focus.rect = rect().adjusted(3, 3, -3, -3);
-        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &p, this);
+        p.setPen(QPen(Qt::black, 1, Qt::DotLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(rect().adjusted(3, 3, -4, -4));
     }
 }
 

@@ -8,7 +8,6 @@
 #include "data/engine.h"
 #include "data/queries.h"
 #include "shell/Module1.h"
-#include "shell/mainform.h"
 #include "shell/twips.h"
 #include "table/GridButton.h"
 
@@ -261,9 +260,8 @@ QPixmap legendPicture(const QSize &size, const QFont &font)
 
 }
 
-PeriodicTable::PeriodicTable(mainform &main, QWidget *client)
+PeriodicTable::PeriodicTable(QWidget *client)
     : QObject(client)
-    , m_main(main)
 {
     for (const FixedCell &cell : fixedCells) {
         auto *button = new GridButton(QString::fromUtf8(cell.caption), cell.colour, client);
@@ -333,17 +331,17 @@ void PeriodicTable::Command1_MouseMove(int atomicNumber)
     // A hover never waits for a database that another program holds: it says so at once.
     const Engine::NoWaiting atOnce(Module1::db_connection);
     Recordset element = Module1::elementRow(atomicNumber);
-    m_main.setPanelText(1, "序号:" + element.value(0));
+    emit showPanelText(1, "序号:" + element.value(0));
     // Today's table reads the name aloud: "名称:铁 tiě".
     const QString pinyin = element.value(Queries::pinyinColumn);
-    m_main.setPanelText(2, "名称:" + element.value(element.isNull(2) ? 1 : 2) + (pinyin.isEmpty() ? "" : " " + pinyin));
+    emit showPanelText(2, "名称:" + element.value(element.isNull(2) ? 1 : 2) + (pinyin.isEmpty() ? "" : " " + pinyin));
     // A failing query says why where the mass would stand, instead of passing for no data.
     const QString mass = element.isOpen() ? "相对原子质量(近似值):" + element.value(4) : element.lastError();
-    m_main.setPanelText(3, mass);
+    emit showPanelText(3, mass);
     const QString artificial = atomicNumber >= 95 ? "人造元素" : "";
-    m_main.setPanelText(5, artificial);
+    emit showPanelText(5, artificial);
     const bool radioactive = atomicNumber == 43 || atomicNumber == 61 || atomicNumber >= 84;
-    m_main.setPanelText(6, radioactive ? "放射性元素" : "");
+    emit showPanelText(6, radioactive ? "放射性元素" : "");
     element.close();
     m_Command1[atomicNumber]->setToolTip(mass + "      " + artificial + "      ");
 }
@@ -351,6 +349,6 @@ void PeriodicTable::Command1_MouseMove(int atomicNumber)
 void PeriodicTable::Command6_MouseMove(int index)
 {
     for (int panel : {1, 2, 4, 5})
-        m_main.setPanelText(panel, {});
-    m_main.setPanelText(3, QString("第 %1 周期").arg(index + 1));
+        emit showPanelText(panel, {});
+    emit showPanelText(3, QString("第 %1 周期").arg(index + 1));
 }

@@ -8,7 +8,6 @@
 
 class GridButton;
 class QWidget;
-class mainform;
 class QColor;
 class QRect;
 class QString;
@@ -16,13 +15,13 @@ class QString;
 // The periodic table on mainform's client area: the element buttons Command1(1..118),
 // the blank corner Command1(0), group headings, f-block cells and row labels, the
 // period buttons Command6(0..6), the legend Picture1 and the title Label1. Moving the
-// mouse over an element or a period writes the main window's status panels.
+// mouse over an element or a period tells what the status panels should show.
 class PeriodicTable final : public QObject
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(PeriodicTable)
 public:
-    PeriodicTable(mainform &main, QWidget *client);
+    explicit PeriodicTable(QWidget *client);
 
     // Shows the classic table of 112 elements or today's of 118 (104-118 as named in 2017).
     void showEdition(Queries::Edition edition);
@@ -30,6 +29,8 @@ public:
 signals:
     // A click on element button n, or its activation from the keyboard.
     void Command1_Click(int atomicNumber);
+    // The hover text for status panel 1 to 6.
+    void showPanelText(int panel, const QString &text);
 
 private:
     GridButton *addElementButton(int atomicNumber, const QString &caption, const QColor &colour,
@@ -37,6 +38,5 @@ private:
     void Command1_MouseMove(int atomicNumber);
     void Command6_MouseMove(int index);
 
-    mainform &m_main;
     std::array<GridButton *, 119> m_Command1{}; // element buttons by atomic number
 };

@@ -32,7 +32,7 @@ const BoxMapping boxes[] = {
 frmCompound::frmCompound()
     : QWidget(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                            | Qt::WindowCloseButtonHint)
-    , m_list1(new QListWidget(this))
+    , m_list1(new PickList(this))
 {
     setObjectName("frmCompound");
     setAttribute(Qt::WA_DeleteOnClose);
@@ -50,6 +50,7 @@ frmCompound::frmCompound()
                           " margin-top: 0.5em; }"
                           "QGroupBox::title { subcontrol-origin: margin; left: 6px; padding: 0 2px;"
                           " color: rgb(255, 0, 0); }");
+    frame1->lower(); // under the list, labels and boxes it surrounds, which take the mouse
 
     auto *label1 = new QLabel("请选择化合物：", this);
     label1->setObjectName("Label1");

@@ -43,7 +43,7 @@ const ValueRow valueRows[] = {
 frmDanZhi::frmDanZhi()
     : QWidget(nullptr, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                            | Qt::WindowCloseButtonHint)
-    , m_lstDanZhi(new QListWidget(this))
+    , m_lstDanZhi(new PickList(this))
     , m_image1(new QLabel(this))
     , m_list2(new QListWidget(this))
 {

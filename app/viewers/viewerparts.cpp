@@ -48,6 +48,13 @@ QWidget *createBox(QWidget *parent, const BoxMapping &mapping)
 
 }
 
+void PickList::focusInEvent(QFocusEvent *event)
+{
+    QListWidget::focusInEvent(event);
+    if (selectedItems().isEmpty())
+        selectionModel()->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
+}
+
 namespace ViewerParts {
 
 QList<QWidget *> createBoxes(QWidget *parent, std::span<const BoxMapping> mappings)

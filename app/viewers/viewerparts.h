@@ -3,12 +3,12 @@
 #include <span>
 
 #include <QList>
+#include <QListWidget>
 #include <QPoint>
 #include <QRect>
 #include <QString>
 
 class QColor;
-class QListWidget;
 class QWidget;
 class Recordset;
 
@@ -23,6 +23,18 @@ struct BoxMapping
     QRect place;
     bool multiLine;      // multi-line, with a vertical scroll bar
     int column;          // position in the row
+};
+
+// The list a viewer's entry is picked from. Until something is picked no entry is
+// current, so that the first Down picks the first entry (Qt makes the first entry
+// current when the list takes the focus, and Down would then pick the second).
+class PickList final : public QListWidget
+{
+public:
+    using QListWidget::QListWidget;
+
+protected:
+    void focusInEvent(QFocusEvent *event) override;
 };
 
 // What the substance and compound viewers have in common.

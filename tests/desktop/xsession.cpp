@@ -38,6 +38,14 @@ XSession::Window windowId(const QString &text)
     return ok ? id : 0;
 }
 
+// xdotool's words for a move of the pointer. Moves and clicks go in one call: the server
+// takes the events in order. (No --sync: xdotool would wait forever for a move to where
+// the pointer already is.)
+QStringList pointerTo(QPoint screen)
+{
+    return {"mousemove", QString::number(screen.x()), QString::number(screen.y())};
+}
+
 }
 
 XSession::XSession(QSize screen)
@@ -71,8 +79,8 @@ bool XSession::start()
     }
     // -displayfd 1: Xvfb picks a free display and writes its number to its output.
     m_xvfb.start("Xvfb", {"-displayfd", "1", "-screen", "0",
-                          QString("%1x%2x24").arg(m_screen.width()).arg(m_screen.height()),
-                          "-nolisten", "tcp", "-noreset", "-fbdir", m_frameBufferDir.path()});
+                          QString("%1x%2x24").arg(m_screen.width()).arg(m_screen.height()), "-nolisten",
+                          "tcp", "-noreset", "-fbdir", m_frameBufferDir.path()});
     if (!m_xvfb.waitForStarted(5000)) {
         m_error = "Xvfb does not start: " + m_xvfb.errorString();
         return false;
@@ -210,11 +218,10 @@ QList<XSession::Window> XSession::windows(const QString &namePattern) const
 {
     const QRegularExpression pattern(namePattern);
     QList<Window> found;
-    // The clients openbox manages, bottom to top: mapped windows only, minimised ones aside.
+    // The clients openbox manages, bottom to top.
     for (const QString &id : property(0, "_NET_CLIENT_LIST_STACKING")) {
         const Window window = windowId(id);
-        if (window && pattern.match(name(window)).hasMatch()
-            && !netWmState(window).contains("_NET_WM_STATE_HIDDEN"))
+        if (window && pattern.match(name(window)).hasMatch())
             found.prepend(window);
     }
     return found;
@@ -230,6 +237,11 @@ XSession::Window XSession::waitForWindow(const QString &namePattern, int timeout
 bool XSession::waitForNoWindow(const QString &namePattern, int timeoutMs) const
 {
     return waitFor([&] { return windows(namePattern).isEmpty(); }, timeoutMs);
+}
+
+void XSession::killClient(Window window) const
+{
+    run("xdotool", {"windowkill", QString::number(window)});
 }
 
 QRect XSession::geometry(Window window) const
@@ -258,13 +270,17 @@ QStringList XSession::netWmState(Window window) const
     return property(window, "_NET_WM_STATE");
 }
 
+bool XSession::isMinimised(Window window) const
+{
+    return netWmState(window).contains("_NET_WM_STATE_HIDDEN");
+}
+
 XSession::Window XSession::windowAt(QPoint screen) const
 {
     const QStringList stacking = property(0, "_NET_CLIENT_LIST_STACKING");
     for (auto it = stacking.rbegin(); it != stacking.rend(); ++it) {
         const Window window = windowId(*it);
-        if (window && !netWmState(window).contains("_NET_WM_STATE_HIDDEN")
-            && geometry(window).contains(screen))
+        if (window && !isMinimised(window) && geometry(window).contains(screen))
             return window;
     }
     return 0;
@@ -272,26 +288,23 @@ XSession::Window XSession::windowAt(QPoint screen) const
 
 void XSession::moveTo(QPoint screen) const
 {
-    run("xdotool", {"mousemove", "--sync", QString::number(screen.x()), QString::number(screen.y())});
+    run("xdotool", pointerTo(screen));
 }
 
 void XSession::click(QPoint screen, int button) const
 {
-    moveTo(screen);
-    run("xdotool", {"click", QString::number(button)});
+    run("xdotool", pointerTo(screen) + QStringList{"click", QString::number(button)});
 }
 
 void XSession::doubleClick(QPoint screen) const
 {
-    moveTo(screen);
-    run("xdotool", {"click", "--repeat", "2", "--delay", "80", "1"});
+    run("xdotool", pointerTo(screen) + QStringList{"click", "--repeat", "2", "--delay", "80", "1"});
 }
 
 void XSession::scroll(QPoint screen, int steps) const
 {
-    moveTo(screen);
-    run("xdotool", {"click", "--repeat", QString::number(std::abs(steps)), "--delay", "30",
-                    steps > 0 ? "5" : "4"});
+    run("xdotool", pointerTo(screen) + QStringList{"click", "--repeat", QString::number(std::abs(steps)),
+                                                   "--delay", "30", steps > 0 ? "5" : "4"});
 }
 
 void XSession::key(const QStringList &chords) const
@@ -299,8 +312,30 @@ void XSession::key(const QStringList &chords) const
     run("xdotool", QStringList{"key", "--delay", "40"} + chords);
 }
 
-void XSession::type(const QString &text) const
+void XSession::type(const QString &text)
 {
+    // xdotool types a character missing from the keyboard map by binding it to a spare
+    // key and unbinding it again at once, which races with the program reading the map:
+    // characters get lost. So each one is bound here first, to a key of its own, for good.
+    if (m_spareKeys.isEmpty()) {
+        static const QRegularExpression unbound("^keycode\\s+(\\d+) =\\s*$");
+        for (const QString &line : run("xmodmap", {"-pke"}).split('\n')) {
+            if (const QRegularExpressionMatch m = unbound.match(line); m.hasMatch())
+                m_spareKeys << m.captured(1).toInt();
+        }
+    }
+    QStringList bindings;
+    for (const char32_t c : text.toUcs4()) {
+        if (c < 0x80 || m_boundKeys.contains(c) || m_spareKeys.isEmpty())
+            continue;
+        const int key = m_spareKeys[m_boundKeys.size() % m_spareKeys.size()];
+        m_boundKeys.insert(c, key);
+        bindings << "-e" << QString("keycode %1 = U%2 U%2").arg(key).arg(quint32(c), 4, 16, QChar('0'));
+    }
+    if (!bindings.isEmpty()) {
+        run("xmodmap", bindings);
+        QThread::msleep(300); // for the program to take the new map before the keys come
+    }
     run("xdotool", {"type", "--delay", "40", text});
 }
 

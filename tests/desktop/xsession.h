@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include <QHash>
 #include <QImage>
 #include <QPoint>
 #include <QProcess>
@@ -15,8 +16,8 @@
 // an Xvfb server on a free display with the openbox window manager, real X input through
 // xdotool, windows found by name and their properties read back (xdotool, xprop), and
 // screenshots straight from the server's frame buffer. Needs the Debian packages xvfb,
-// openbox, xdotool and x11-utils. Nothing here links the program: only what a user sees
-// and does.
+// openbox, xdotool, x11-utils and x11-xserver-utils. Nothing here links the program:
+// only what a user sees and does.
 //
 //     XSession desktop;
 //     QVERIFY2(desktop.start(), qPrintable(desktop.error()));
@@ -63,18 +64,22 @@ public:
     // its database copied, the media folders and other files linked.
     static QString copyProgramFolder(const QString &from, const QString &to);
 
-    // Visible windows whose name matches the regular expression `namePattern`.
+    // The windows on the desktop (minimised ones included) whose name matches the regular
+    // expression `namePattern`, the topmost first.
     QList<Window> windows(const QString &namePattern) const;
-    // The first visible window matching `namePattern`, once there is one; 0 after `timeoutMs`.
+    // The first window matching `namePattern`, once there is one; 0 after `timeoutMs`.
     Window waitForWindow(const QString &namePattern, int timeoutMs = 15000) const;
-    // True once no visible window matches `namePattern`.
+    // True once no window matches `namePattern`.
     bool waitForNoWindow(const QString &namePattern, int timeoutMs = 15000) const;
+    // Ends the connection of the program that owns `window`, as a window manager's "kill".
+    void killClient(Window window) const;
 
-    QString name(Window window) const;            // _NET_WM_NAME (UTF-8)
-    QRect geometry(Window window) const;          // the client area on the screen
-    Window activeWindow() const;                  // _NET_ACTIVE_WINDOW of the root window
-    Window focusWindow() const;                   // the window with the X input focus
-    QStringList netWmState(Window window) const;  // e.g. "_NET_WM_STATE_MAXIMIZED_VERT"
+    QString name(Window window) const;           // _NET_WM_NAME (UTF-8)
+    QRect geometry(Window window) const;         // the client area on the screen
+    Window activeWindow() const;                 // _NET_ACTIVE_WINDOW of the root window
+    Window focusWindow() const;                  // the window with the X input focus
+    QStringList netWmState(Window window) const; // e.g. "_NET_WM_STATE_MAXIMIZED_VERT"
+    bool isMinimised(Window window) const;
     // The values of one property as xprop prints them, split at commas; empty when unset.
     QStringList property(Window window, const QString &atom) const;
     // The top-level window under the screen point (the client, not the frame), or 0.
@@ -88,8 +93,9 @@ public:
     // Key names as xdotool knows them, one chord per entry: "Return", "alt+F4", "ctrl+q".
     void key(const QStringList &chords) const;
     void key(const QString &chord) const { key(QStringList{chord}); }
-    // Types `text` as key presses (any Unicode text, Chinese included).
-    void type(const QString &text) const;
+    // Types `text` as key presses (any Unicode text, Chinese included; up to as many
+    // different characters outside the keyboard map as it has spare keys, about 19).
+    void type(const QString &text);
 
     // The whole screen as it is now.
     QImage grab() const;
@@ -110,4 +116,6 @@ private:
     QProcess m_xvfb;
     QProcess m_windowManager;
     QProcess m_program;
+    QList<int> m_spareKeys;           // keycodes the keyboard map leaves empty
+    QHash<char32_t, int> m_boundKeys; // characters bound to one of them
 };

@@ -1,0 +1,432 @@
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "data/database.h"
+#include "data/queries.h"
+#include "shell/twips.h"
+#include "xsession.h"
+
+// The built program folder on a desktop with a window manager, driven by real mouse and
+// keyboard input: each scenario follows a user and checks what the user would see.
+// Places are the windows' designed places in twips, as the user finds the controls.
+class tst_desktop : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void splashClosedEarlyShowsTheMainWindowAtOnce();
+    void elementWindowComesFirstWithTheFocus();
+    void viewersPickByMouseAndKeys();
+    void labPageOpensMaximised();
+    void editorsAddAndModify_data();
+    void editorsAddAndModify();
+    void everyMenuItemOpensItsWindow();
+
+private:
+    using Window = XSession::Window;
+
+    // Starts the program, closes the splash and returns the main window.
+    Window startProgram();
+    // A point of `window`'s client area given in twips: the centre of `place`.
+    QPoint centreOf(Window window, const QRect &place) const;
+    // The main window's client area, below its menu bar, from the bottom edge.
+    QPoint onTable(Window main, const QRect &place) const;
+    // Clicks iron on the periodic table and returns the element window.
+    Window openIron(Window main);
+    // The part of the screen a control covers.
+    QImage shot(Window window, const QRect &place) const;
+    QSqlDatabase &database();
+
+    XSession m_desktop;
+    QTemporaryDir m_folders;
+    QString m_folder;
+    QSqlDatabase m_db;
+};
+
+namespace {
+
+const QString mainTitle = "^Kelvora v2\\.01 正式版$";
+
+// Iron's button on the table, and the controls of the windows it opens.
+const QRect ironButton = twRect(840 + 600 * 7, 960 + 600 * 3, 615, 615);
+const QRect statusBarPanels = QRect(0, 7905 - 375, 11880, 375);
+const QRect gotoLab(960, 3600, 1575, 375);
+const QRect compoundList(240, 720, 1815, 2400);
+const QRect compoundLabel(240, 480, 1815, 255);
+const QRect substanceList(120, 480, 1575, 780);
+const QRect substanceNameBox(960, 1680, 1335, 270);
+constexpr int listRow = 210; // twips
+
+bool blank(const QImage &image)
+{
+    const QRgb first = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) != first)
+                return false;
+        }
+    }
+    return true;
+}
+
+}
+
+void tst_desktop::initTestCase()
+{
+    QVERIFY2(m_desktop.start(), qPrintable(m_desktop.error()));
+    QVERIFY(m_folders.isValid());
+}
+
+void tst_desktop::init()
+{
+    // Each scenario gets a fresh copy: the editors write to its database.
+    m_folder = m_folders.filePath(QTest::currentTestFunction() + QString("_") + QTest::currentDataTag());
+    XSession::copyProgramFolder(KELVORA_PROGRAM_DIR, m_folder);
+}
+
+void tst_desktop::cleanup()
+{
+    if (QTest::currentTestFailed()) {
+        const QString dir = qEnvironmentVariable("KELVORA_SNAP_DIR", QDir::currentPath());
+        const QString name = QString("%1_%2.png").arg(QTest::currentTestFunction(), QTest::currentDataTag());
+        if (m_desktop.screenshot(QDir(dir).filePath(name)))
+            qWarning("The screen at the failure: %s", qPrintable(QDir(dir).filePath(name)));
+        qWarning("The program wrote: %s", qPrintable(m_desktop.programOutput()));
+    }
+    m_desktop.stopProgram();
+    if (m_db.isOpen())
+        Database::close(m_db);
+}
+
+QSqlDatabase &tst_desktop::database()
+{
+    if (!m_db.isOpen())
+        Database::open(m_db, m_folder + "/element.mdb", "desktop");
+    return m_db;
+}
+
+XSession::Window tst_desktop::startProgram()
+{
+    if (!m_desktop.launch(m_folder + "/kelvora"))
+        return 0;
+    const Window splash = m_desktop.waitForWindow("^Kelvora$", 20000);
+    if (!splash)
+        return 0;
+    m_desktop.key("alt+F4"); // the splash's own scenario checks that it closes early
+    return m_desktop.waitForWindow(mainTitle, 10000);
+}
+
+QPoint tst_desktop::centreOf(Window window, const QRect &place) const
+{
+    return m_desktop.geometry(window).topLeft() +
+           twRect(place.x(), place.y(), place.width(), place.height()).center();
+}
+
+QPoint tst_desktop::onTable(Window main, const QRect &place) const
+{
+    const QRect frame = m_desktop.geometry(main);
+    return frame.topLeft() + QPoint(0, frame.height() - tw(7905)) + place.center();
+}
+
+QImage tst_desktop::shot(Window window, const QRect &place) const
+{
+    return m_desktop.grab().copy(twRect(place.x(), place.y(), place.width(), place.height())
+                                     .translated(m_desktop.geometry(window).topLeft()));
+}
+
+XSession::Window tst_desktop::openIron(Window main)
+{
+    m_desktop.click(onTable(main, ironButton));
+    return m_desktop.waitForWindow("^铁元素$");
+}
+
+void tst_desktop::splashClosedEarlyShowsTheMainWindowAtOnce()
+{
+    QVERIFY(m_desktop.launch(m_folder + "/kelvora"));
+    QElapsedTimer sinceSplash;
+    QVERIFY2(m_desktop.waitForWindow("^Kelvora$", 20000), "no splash");
+    sinceSplash.start();
+    QVERIFY(m_desktop.windows(mainTitle).isEmpty());
+
+    // Alt+F4 reaches the splash, which hands over long before its five seconds.
+    m_desktop.key("alt+F4");
+    const Window main = m_desktop.waitForWindow(mainTitle, 3500);
+    QVERIFY2(main, "the main window waits for the splash's timer");
+    QVERIFY(sinceSplash.elapsed() < 4000);
+    QVERIFY(m_desktop.windows("^Kelvora$").isEmpty());
+    QVERIFY(XSession::waitFor([&] { return m_desktop.activeWindow() == main; }));
+    QCOMPARE(m_desktop.geometry(main).size(), QSize(tw(11880), m_desktop.geometry(main).height()));
+
+    // Closing the main window ends the program, without a question.
+    m_desktop.key("alt+F4");
+    QCOMPARE(m_desktop.waitForExit(), 0);
+}
+
+void tst_desktop::elementWindowComesFirstWithTheFocus()
+{
+    const Window main = startProgram();
+    QVERIFY2(main, "no main window");
+
+    // Hovering iron writes the status bar.
+    const QRect panels =
+        twRect(statusBarPanels.x(), statusBarPanels.y(), statusBarPanels.width(), statusBarPanels.height());
+    const auto statusBar = [&] {
+        const QRect frame = m_desktop.geometry(main);
+        return m_desktop.grab().copy(
+            panels.translated(frame.topLeft() + QPoint(0, frame.height() - tw(7905))));
+    };
+    const QImage before = statusBar();
+    m_desktop.moveTo(onTable(main, ironButton));
+    QVERIFY(XSession::waitFor([&] { return statusBar() != before; }));
+
+    // A click opens the element window and its two viewers, the element window in front
+    // with the focus.
+    const Window element = openIron(main);
+    QVERIFY2(element, "no element window");
+    const Window compounds = m_desktop.waitForWindow("^铁元素的化合物$");
+    const Window substances = m_desktop.waitForWindow("^铁元素的单质$");
+    QVERIFY(compounds && substances);
+    const auto inFront = [&](Window element) {
+        return XSession::waitFor([&] {
+            return m_desktop.activeWindow() == element && m_desktop.windows(".").value(0) == element;
+        });
+    };
+    QVERIFY2(inFront(element), "a viewer is in front of the element window");
+    QTest::qWait(500); // and nothing takes the focus afterwards
+    QVERIFY(inFront(element));
+
+    // Keypad Enter presses the focused 关闭 (the last control), which closes the viewers too.
+    m_desktop.key({"shift+Tab", "KP_Enter"});
+    QVERIFY2(m_desktop.waitForNoWindow("^铁元素"), "keypad Enter does not press 关闭");
+
+    // Return presses the element button that has kept the focus since the click.
+    QVERIFY(XSession::waitFor([&] { return m_desktop.activeWindow() == main; }));
+    m_desktop.key("Return");
+    const Window again = m_desktop.waitForWindow("^铁元素$");
+    QVERIFY2(again, "Return does not press the element button");
+    QVERIFY(inFront(again));
+
+    // Closing the main window closes every window and ends the program.
+    const QRect frame = m_desktop.geometry(main);
+    m_desktop.click(frame.bottomRight() - QPoint(20, tw(375) / 2)); // its status bar, clear of the viewers
+    QVERIFY(XSession::waitFor([&] { return m_desktop.activeWindow() == main; }));
+    m_desktop.key("alt+F4");
+    QCOMPARE(m_desktop.waitForExit(), 0);
+}
+
+void tst_desktop::viewersPickByMouseAndKeys()
+{
+    const Window main = startProgram();
+    QVERIFY2(main, "no main window");
+    QVERIFY(openIron(main));
+    const Window compounds = m_desktop.waitForWindow("^铁元素的化合物$");
+    const Window substances = m_desktop.waitForWindow("^铁元素的单质$");
+    QVERIFY(compounds && substances);
+
+    QStringList names;
+    Recordset listed = Queries::compoundNamesOfElement(database(), 26);
+    for (listed.moveFirst(); !listed.eof(); listed.moveNext())
+        names << listed.value(0);
+    QVERIFY(names.size() > 12);
+
+    // The wheel scrolls the compound list three rows, and a click picks the top row.
+    const QPoint topRow = m_desktop.geometry(compounds).topLeft() +
+                          QPoint(tw(compoundList.x()) + 30, tw(compoundList.y() + listRow / 2) + 2);
+    m_desktop.scroll(topRow, 1);
+    m_desktop.click(topRow);
+    const QString base = "^铁元素的化合物      ";
+    QVERIFY2(m_desktop.waitForWindow(base + QRegularExpression::escape(names[3]) + "$", 5000),
+             qPrintable("picked: " + m_desktop.name(compounds)));
+
+    // A click on a substance fills its boxes.
+    QVERIFY(blank(shot(substances, substanceNameBox).copy(2, 2, 60, 10)));
+    m_desktop.click(m_desktop.geometry(substances).topLeft() +
+                    QPoint(tw(substanceList.x()) + 30, tw(substanceList.y() + listRow / 2) + 2));
+    QVERIFY(XSession::waitFor([&] { return !blank(shot(substances, substanceNameBox).copy(2, 2, 60, 10)); }));
+
+    // From the keyboard, in a list where nothing is picked: the first Down picks the
+    // first entry.
+    m_desktop.stopProgram();
+    QVERIFY(openIron(startProgram()));
+    const Window fresh = m_desktop.waitForWindow("^铁元素的化合物$");
+    m_desktop.click(centreOf(fresh, compoundLabel)); // the window takes the focus, the list has it
+    QVERIFY(XSession::waitFor([&] { return m_desktop.activeWindow() == fresh; }));
+    m_desktop.key("Down");
+    QVERIFY2(m_desktop.waitForWindow(base + QRegularExpression::escape(names[0]) + "$", 5000),
+             qPrintable("picked: " + m_desktop.name(fresh)));
+}
+
+void tst_desktop::labPageOpensMaximised()
+{
+    const Window main = startProgram();
+    QVERIFY2(main, "no main window");
+    const Window element = openIron(main);
+    QVERIFY(element);
+    m_desktop.click(centreOf(element, gotoLab));
+    const Window lab = m_desktop.waitForWindow("^化学实验：   ", 30000);
+    QVERIFY2(lab, "no lab page");
+    QVERIFY(XSession::waitFor([&] {
+        const QStringList state = m_desktop.netWmState(lab);
+        return state.contains("_NET_WM_STATE_MAXIMIZED_VERT") &&
+               state.contains("_NET_WM_STATE_MAXIMIZED_HORZ");
+    }));
+    QVERIFY(m_desktop.geometry(lab).width() >= m_desktop.screenSize().width() - 10);
+    QVERIFY(m_desktop.geometry(lab).height() >= m_desktop.screenSize().height() - 80);
+    QVERIFY(XSession::waitFor([&] { return m_desktop.activeWindow() == lab; }));
+
+    m_desktop.key("alt+F4");
+    QVERIFY(m_desktop.waitForNoWindow("^化学实验："));
+    QVERIFY(XSession::waitFor([&] { return m_desktop.activeWindow() == element; }));
+}
+
+// An editor's places (twips) and what a user types into it.
+struct EditorPlaces
+{
+    const char *caption;
+    const char *shortcut;
+    QRect combo1, nameBox, modifyOption, combo2, addButton;
+    const char *table, *nameColumn, *thirdColumn;
+};
+Q_DECLARE_METATYPE(EditorPlaces)
+
+void tst_desktop::editorsAddAndModify_data()
+{
+    QTest::addColumn<EditorPlaces>("editor");
+    QTest::newRow("compounds") << EditorPlaces{"后台化合物管理",        "ctrl+c",
+                                               {1200, 1095, 1575, 300}, {1200, 1440, 1575, 345},
+                                               {1440, 600, 1815, 375},  {4680, 360, 1815, 300},
+                                               {2160, 5400, 975, 375},  "compound",
+                                               "compound_name",         "chemical_formula"};
+    QTest::newRow("substances") << EditorPlaces{"后台单质数据管理",      "ctrl+d",
+                                                {1560, 1200, 1575, 300}, {1560, 1545, 1575, 345},
+                                                {1200, 480, 1815, 375},  {5400, 480, 1815, 300},
+                                                {1800, 5400, 975, 375},  "danzhi",
+                                                "element_name",          "chemical_formula"};
+}
+
+void tst_desktop::editorsAddAndModify()
+{
+    QFETCH(EditorPlaces, editor);
+    const Window main = startProgram();
+    QVERIFY2(main, "no main window");
+    m_desktop.key(editor.shortcut);
+    const Window form = m_desktop.waitForWindow(QString("^%1$").arg(editor.caption));
+    QVERIFY2(form, "no editor");
+    QVERIFY(XSession::waitFor([&] { return m_desktop.activeWindow() == form; }));
+
+    // Add: the element from its drop-down list by mouse and keys, the name, then Tab
+    // twice to the formula (the second box down the left column).
+    m_desktop.click(centreOf(form, editor.combo1));
+    QTest::qWait(300);
+    m_desktop.type("铁");
+    m_desktop.key("Return");
+    m_desktop.click(centreOf(form, editor.nameBox));
+    m_desktop.type("桌面测试物");
+    m_desktop.key({"Tab", "Tab"});
+    m_desktop.type("Fe9Q");
+    m_desktop.click(centreOf(form, editor.addButton));
+    const Window question = m_desktop.waitForWindow("^请注意$");
+    QVERIFY2(question, "no question before adding");
+    QVERIFY(m_desktop.geometry(question).width() >= 200);
+    m_desktop.key("Return"); // 是(Y), the default
+    QVERIFY(m_desktop.waitForNoWindow("^请注意$"));
+
+    const auto stored = [&](const QString &name) {
+        QSqlQuery query(database());
+        query.prepare(QString("SELECT %1 FROM %2 WHERE %3 = ?")
+                          .arg(editor.thirdColumn, editor.table, editor.nameColumn));
+        query.addBindValue(name);
+        return query.exec() && query.next() ? query.value(0).toString() : QString();
+    };
+    // On failure: what the last row holds.
+    const auto newest = [&] {
+        QSqlQuery query(database());
+        query.exec(QString("SELECT %1, %2 FROM %3").arg(editor.nameColumn, editor.thirdColumn, editor.table));
+        query.last();
+        return query.value(0).toString() + " " + query.value(1).toString();
+    };
+    QVERIFY2(XSession::waitFor([&] { return stored("桌面测试物") == "Fe9Q"; }), qPrintable(newest()));
+
+    // Modify: the mode by mouse, the record from the name list by keys, a new formula.
+    m_desktop.click(centreOf(form, editor.modifyOption));
+    m_desktop.click(centreOf(form, editor.combo2));
+    QTest::qWait(300);
+    m_desktop.type("桌面测试物");
+    m_desktop.key("Return");
+    m_desktop.click(centreOf(form, editor.nameBox));
+    m_desktop.key({"Tab", "Tab", "ctrl+a"});
+    m_desktop.type("Fe8Q");
+    m_desktop.click(centreOf(form, editor.addButton)); // 修改 stands where 添加 stood
+    QVERIFY2(m_desktop.waitForWindow("^请注意$"), "no question before modifying");
+    m_desktop.key("y"); // 是(Y)
+    QVERIFY2(XSession::waitFor([&] { return stored("桌面测试物") == "Fe8Q"; }), qPrintable(newest()));
+
+    m_desktop.key("alt+q"); // 关闭(&Q)
+    QVERIFY(m_desktop.waitForNoWindow(QString("^%1$").arg(editor.caption)));
+    QVERIFY(XSession::waitFor([&] { return m_desktop.activeWindow() == main; }));
+}
+
+void tst_desktop::everyMenuItemOpensItsWindow()
+{
+    const Window main = startProgram();
+    QVERIFY2(main, "no main window");
+
+    // Each item from its menu by the keyboard: the menu's access key, then Down to it.
+    struct Item
+    {
+        const char *menu;
+        int downs;
+        QString window;
+    };
+    const Item items[] = {
+        {"alt+s", 0, "^后台单质数据管理$"},
+        {"alt+s", 1, "^后台化合物管理$"},
+        {"alt+h", 0, "^特别声明"},
+        {"alt+h", 1, mainTitle},
+    };
+    for (const Item &item : items) {
+        const QList<Window> before = m_desktop.windows(item.window);
+        m_desktop.key(item.menu);
+        QTest::qWait(200);
+        for (int i = 0; i < item.downs; ++i)
+            m_desktop.key("Down");
+        m_desktop.key("Return");
+        Window opened = 0;
+        QVERIFY2(XSession::waitFor([&] {
+                     for (const Window w : m_desktop.windows(item.window))
+                         opened = before.contains(w) ? opened : w;
+                     return opened != 0;
+                 }),
+                 qPrintable(item.window));
+        QVERIFY(XSession::waitFor([&] { return m_desktop.activeWindow() == opened; }));
+        m_desktop.key("alt+F4");
+        QVERIFY(XSession::waitFor([&] { return m_desktop.activeWindow() == main; }));
+    }
+
+    // 插件安装 starts the installer beside the program (it runs on its own: ended here).
+    m_desktop.key("alt+p");
+    QTest::qWait(200);
+    m_desktop.key("Return");
+    const Window installer = m_desktop.waitForWindow("Vexmor");
+    QVERIFY2(installer, "no installer");
+    m_desktop.killClient(installer);
+    QVERIFY(XSession::waitFor([&] { return m_desktop.activeWindow() == main; }));
+
+    // 退出 ends the program at once.
+    m_desktop.key("alt+p");
+    QTest::qWait(200);
+    m_desktop.key({"Down", "Return"});
+    QCOMPARE(m_desktop.waitForExit(), 0);
+}
+
+QTEST_GUILESS_MAIN(tst_desktop)
+#include "tst_desktop.moc"
