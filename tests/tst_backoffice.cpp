@@ -30,6 +30,7 @@
 #include "shell/mainform.h"
 #include "support/fixture.h"
 #include "support/mouse.h"
+#include "support/pgserver.h"
 
 // The two back-office editors, driven through their windows and message boxes.
 class tst_backoffice : public QObject
@@ -37,7 +38,9 @@ class tst_backoffice : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase_data() { Fixture::engines(); }
     void initTestCase();
+    void init() { Fixture::fetchEngine(); }
     void cleanup();
 
     void layoutInBothModes_data() { editors(); }
@@ -143,8 +146,7 @@ bool install(const Editor &e, const QStringList &records,
         change(tables);
     if (!Fixture::install(tables))
         return false;
-    const QString error = Database::open(Module1::db_connection, Module1::program_folder() + "element.mdb",
-                                         Module1::connectionName);
+    const QString error = Database::open(Module1::db_connection, Fixture::target(), Module1::connectionName);
     if (!error.isEmpty())
         qWarning("%s", qPrintable(error));
     return error.isEmpty();
@@ -660,6 +662,8 @@ void tst_backoffice::modifyKeepsEmptiedColumnsAndMovesElement()
 
 void tst_backoffice::renameChangesTheFirstRowOnly()
 {
+    if (Fixture::onServer())
+        QSKIP("a server holds each name once");
     QFETCH(QString, editor);
     const Editor &e = editorOf(editor);
     QVERIFY(install(e, {record(e, "26", "重名", {{"chemical_formula", "第一行"}}),
@@ -710,21 +714,29 @@ void tst_backoffice::failedWriteKeepsTheForm()
     QFETCH(QString, editor);
     QFETCH(bool, modify);
     QFETCH(QString, reason);
-    const Editor &e = editorOf(editor);
-    QVERIFY(install(e, {record(e, "26", "原有的", {{"chemical_formula", "Fe"}})}));
-    const QString path = Module1::program_folder() + "element.mdb";
-    const QList<QVariantHash> before = rowsNamed(e, "原有的");
-
-    // Another Kelvora holds the file, the file cannot be written, or another program
-    // took it away (and put another in its place).
-    const QString away = path + ".away";
-    QSqlDatabase holder = QSqlDatabase::addDatabase("QSQLITE", "holder");
-    holder.setDatabaseName(path);
-    QVERIFY(holder.open());
     const QHash<QString, DataError::Kind> gone{{"deleted", DataError::Kind::Deleted},
                                                {"replaced", DataError::Kind::Replaced}};
+    if (Fixture::onServer() && gone.contains(reason))
+        QSKIP("a server has no file to take away");
+    const Editor &e = editorOf(editor);
+    QVERIFY(install(e, {record(e, "26", "原有的", {{"chemical_formula", "Fe"}})}));
+    const QString path = Fixture::target();
+    const QList<QVariantHash> before = rowsNamed(e, "原有的");
+
+    // Another Kelvora holds the tables, the editors may not write (a file that cannot be
+    // written, a server role that may only read), or another program took the file away
+    // (and put another in its place).
+    const QString away = path + ".away";
+    QSqlDatabase holder;
     if (reason == "locked") {
-        QVERIFY(QSqlQuery(holder).exec("BEGIN IMMEDIATE"));
+        QCOMPARE(Database::open(holder, path, "holder"), QString());
+        QVERIFY(QSqlQuery(holder).exec(Fixture::onServer() ? "BEGIN; LOCK TABLE danzhi, compound IN EXCLUSIVE MODE"
+                                                           : "BEGIN IMMEDIATE"));
+    } else if (Fixture::onServer()) {
+        QVERIFY(Fixture::addServerRoles());
+        QVERIFY(Fixture::server().run("REVOKE kelvora_editor FROM student"));
+        QVERIFY(Fixture::writeSettings("connection=" + path + "\neditor_connection="
+                                       + Fixture::server().connection("kelvora", "student")));
     } else if (!gone.contains(reason)) {
         Database::close(Module1::db_connection);
         Module1::db_connection = QSqlDatabase::addDatabase("QSQLITE", Module1::connectionName);
@@ -753,7 +765,10 @@ void tst_backoffice::failedWriteKeepsTheForm()
         answering({QMessageBox::Yes, QMessageBox::Ok}, [&] { click(form.command(modify ? 3 : 1)); });
     QCOMPARE(shown.size(), 2);
     const QString outcome = modify ? "无法修改记录" : "无法添加记录";
-    const QString said = gone.contains(reason) ? DataError::message(gone[reason]) : reason;
+    const QString said = gone.contains(reason)   ? DataError::message(gone[reason])
+                         : !Fixture::onServer() ? reason
+                         : reason == "locked"   ? "lock timeout"
+                                                : "没有修改数据的权限";
     QVERIFY2(shown[1].text.startsWith(outcome + "\n") && shown[1].text.contains(said),
              qPrintable(shown[1].text));
     QCOMPARE(shown[1].buttons, QMessageBox::Ok);
@@ -762,22 +777,22 @@ void tst_backoffice::failedWriteKeepsTheForm()
     QCOMPARE(form.combo(1)->currentText(), element);
     QVERIFY(Module1::record_edited);
 
-    if (reason == "locked")
+    if (reason == "locked") {
         QSqlQuery(holder).exec("ROLLBACK");
-    holder.close();
-    holder = QSqlDatabase();
-    QSqlDatabase::removeDatabase("holder");
-    if (gone.contains(reason)) {
+        Database::close(holder);
+    } else if (Fixture::onServer()) {
+        QVERIFY(Fixture::server().run("GRANT kelvora_editor TO student"));
+    } else if (gone.contains(reason)) {
         QFile::remove(path);
         QVERIFY(QFile::rename(away, path)); // the file it has open is back in its place
-    } else if (reason != "locked") {
+    } else {
         Database::close(Module1::db_connection);
         QCOMPARE(Database::open(Module1::db_connection, path, Module1::connectionName), QString());
     }
     QCOMPARE(rowsNamed(e, "原有的"), before);
     QCOMPARE(storedNames(e), QStringList{"原有的"});
 
-    // Once the file is free the same form saves.
+    // Once the tables are free, or the rights given, the same form saves.
     QCOMPARE(answering({QMessageBox::Yes}, [&] { click(form.command(modify ? 3 : 1)); }).size(), 1);
     QCOMPARE(form.status(), modify ? e.modified : e.added);
     QCOMPARE(rowsNamed(e, modify ? "原有的" : "新的").value(0).value("english_name"),
@@ -797,9 +812,10 @@ void tst_backoffice::anotherProgramsSaveIsKept()
     type(form.box(12), "燃料电池；");
     const QStringList typed = form.texts(e);
 
-    // Another Kelvora, which loaded the record too, saves first.
+    // Another Kelvora (on another computer, where a server is shared), which loaded the
+    // record too, saves first.
     QSqlDatabase other;
-    QCOMPARE(Database::open(other, Module1::program_folder() + "element.mdb", "other"), QString());
+    QCOMPARE(Database::open(other, Fixture::target(), "other"), QString());
     QVERIFY(QSqlQuery(other).exec(QString("UPDATE %1 SET english_name = 'P1-EN' WHERE %2 = '氢气'")
                                       .arg(e.table().name, e.nameColumn)));
     Database::close(other);

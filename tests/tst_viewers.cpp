@@ -30,6 +30,7 @@ class tst_viewers : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase_data() { Fixture::engines(); }
     void initTestCase();
     void init();
     void cleanup();
@@ -198,6 +199,7 @@ void tst_viewers::initTestCase()
 
 void tst_viewers::init()
 {
+    Fixture::fetchEngine();
     QDir(programFolder() + "pic").removeRecursively();
     writePicture("pic/def/default.jpg", defaultColour, "JPG");
     writePicture("pic/danzhi/fe.jpg", ironColour, "JPG");
@@ -434,10 +436,12 @@ void tst_viewers::compoundListAndCaption()
     QFETCH(QStringList, listed);
 
     QHash<QString, QString> tables = Fixture::standard();
+    // A name stored twice is listed once; a server holds each name once anyway.
+    const QString again = Fixture::onServer() ? "" : "element_class: 26\ncompound_name: 氧化铁\n\n";
     tables["compound"] += "element_class: 26\ncompound_name: 氧化铁\n\n"
                           "element_class: 26\ncompound_name: 氯化铁\n\n"
                           "element_class: 29\ncompound_name: 氧化铜\n\n"
-                          "element_class: 26\ncompound_name: 氧化铁\n\n"
+                          + again +
                           "element_class: 26\ncompound_name: 硫酸亚铁\n\n"
                           "element_class: 110\ncompound_name: 某化合物\n";
     open(tables);
@@ -491,6 +495,8 @@ chemical_formula: FeCl3
 
 void tst_viewers::compoundPicksShowTheFirstRowAndReplaceTheCaption()
 {
+    if (Fixture::onServer())
+        QSKIP("a server holds each name once");
     QHash<QString, QString> tables = Fixture::standard();
     tables["compound"] += "element_class: 29\ncompound_name: 氧化铁\nchemical_formula: CuO?\n\n"
                           "element_class: 26\ncompound_name: 氧化铁\nchemical_formula: Fe2O3\n\n"

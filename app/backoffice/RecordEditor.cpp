@@ -19,12 +19,17 @@
 #include <QTextDocument>
 
 #include "data/namelist.h"
+#include "data/database.h"
 #include "data/queries.h"
+#include "data/search.h"
+#include "data/settings.h"
 #include "shell/Module1.h"
 #include "shell/application.h"
 #include "shell/twips.h"
 
 namespace {
+
+const QString editorConnectionName = "kelvora-editor";
 
 QRect twips(const QRect &place)
 {
@@ -105,7 +110,31 @@ RecordEditor::RecordEditor(const EditorDef &def, QWidget *parent)
     m_nameBox = int(m_columns.indexOf(table.columns.indexOf(def.nameColumn)));
     m_elementColumn = int(table.columns.indexOf(def.elementColumn));
     build();
+    const QString failed = openConnection();
     load();
+    if (!failed.isEmpty())
+        tell(failed);
+}
+
+RecordEditor::~RecordEditor()
+{
+    if (m_editorDb.isValid())
+        Database::close(m_editorDb);
+}
+
+// The editors write through editor_connection where kelvora.ini gives one (a role that
+// may write, the primary of replicated servers); else through the program's connection.
+QString RecordEditor::openConnection()
+{
+    const QString editorConnection = Settings::database(Module1::program_folder()).editorConnection;
+    if (editorConnection.isEmpty())
+        return {};
+    return Database::open(m_editorDb, editorConnection, editorConnectionName);
+}
+
+const QSqlDatabase &RecordEditor::db() const
+{
+    return m_editorDb.isValid() ? m_editorDb : Module1::db_connection;
 }
 
 void RecordEditor::build()
@@ -207,7 +236,7 @@ void RecordEditor::load()
     setButtonsEnabled(false);
     m_combo1->addItem("请选择元素");
     // Each entry carries its atomic number: a record selects its element by number.
-    Recordset elements = Queries::elementList(Module1::db_connection);
+    Recordset elements = Queries::elementList(db());
     for (elements.moveFirst(); !elements.eof(); elements.moveNext()) {
         if (!elements.isNull(1))
             m_combo1->addItem(elements.value(1), elements.value(0).trimmed().toInt());
@@ -244,7 +273,7 @@ void RecordEditor::modifyMode()
     m_loaded = {};
     clearForm();
     m_combo2->show();
-    if (const QString error = m_names->fill(Module1::db_connection); !error.isEmpty())
+    if (const QString error = m_names->fill(db()); !error.isEmpty())
         tell(error);
     // Over an empty table nothing is loaded: the form stays empty.
     if (m_combo2->count() > 0) {
@@ -262,7 +291,7 @@ void RecordEditor::loadPicked()
 {
     emptyBoxes();
     const QString name = m_combo2->currentText();
-    m_loaded = m_def.byName(Module1::db_connection, name, Recordset::Lock::Optimistic);
+    m_loaded = m_def.byName(db(), name, Recordset::Lock::Optimistic);
     const Recordset &row = m_loaded;
     if (row.recordCount() == 0) {
         // The name went since the list was filled (renamed here or elsewhere): the form
@@ -316,7 +345,7 @@ void RecordEditor::confirm(bool modify)
 // The name is checked as the row is stored, so that two programs never both add it.
 QString RecordEditor::add()
 {
-    Recordset row = m_def.appendTarget(Module1::db_connection);
+    Recordset row = m_def.appendTarget(db());
     if (!row.isOpen())
         return row.lastError();
     row.addNew();
@@ -351,7 +380,7 @@ QString RecordEditor::modify()
 QString RecordEditor::write(Recordset &row)
 {
     const QString elementName = m_combo1->currentText();
-    Recordset element = Queries::elementByName(Module1::db_connection, elementName);
+    Recordset element = Queries::elementByName(db(), elementName);
     if (!element.isOpen())
         return element.lastError();
     if (element.recordCount() == 0)
@@ -361,7 +390,13 @@ QString RecordEditor::write(Recordset &row)
         if (const QString text = boxText(box); !text.isEmpty())
             row.setValue(m_columns[box], text);
     }
-    return row.update() ? QString() : row.lastError();
+    if (!row.update())
+        return row.lastError();
+    // The saved row is searchable at once, also where the classrooms' connections may
+    // only read. The row is saved either way; what fails here is done by the next search
+    // or save that may write.
+    Search::catchUp(db());
+    return {};
 }
 
 QString RecordEditor::boxText(int box) const

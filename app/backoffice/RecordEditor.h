@@ -72,12 +72,15 @@ class RecordEditor : public QDialog
     Q_DISABLE_COPY_MOVE(RecordEditor)
 public:
     explicit RecordEditor(const EditorDef &def, QWidget *parent);
+    ~RecordEditor() override;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void build();
+    QString openConnection();
+    const QSqlDatabase &db() const;
     void load();
 
     void addMode();
@@ -100,6 +103,7 @@ private:
     bool ask(const QString &text);
 
     const EditorDef &m_def;
+    QSqlDatabase m_editorDb; // open while the editor runs, where editor_connection is given
     QList<int> m_columns; // the position of each box's column
     int m_nameBox = 0;    // the box of the name column
     int m_elementColumn = 0;

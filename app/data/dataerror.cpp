@@ -1,6 +1,7 @@
 #include "dataerror.h"
 
 #include "engine.h"
+#include "server.h"
 
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -59,6 +60,22 @@ Kind sqliteKind(const QSqlDatabase &db, int code)
     }
 }
 
+// A server's error by its SQLSTATE.
+Kind serverKind(const QSqlDatabase &db, const QString &state)
+{
+    if (Server::connectionLost(db) || state.startsWith("08") || state == "57P01")
+        return Kind::ServerLost;
+    if (state == "42501")
+        return Kind::NoRights;
+    if (state == "23505")
+        return Kind::Duplicate;
+    if (state == "55P03")
+        return Kind::Busy;
+    if (state == "25006") // a read-only standby
+        return Kind::NoRights;
+    return Kind::Other;
+}
+
 const char *advice(Kind kind)
 {
     switch (kind) {
@@ -109,6 +126,12 @@ const char *advice(Kind kind)
         return "此记录已被其他程序修改，请重新选择后再修改。";
     case Kind::Duplicate:
         return "已有同名的记录，没有添加。";
+    case Kind::NoRights:
+        return "没有修改数据的权限：这台计算机连接数据库服务器所用的角色只能读取，所以没有保存。"
+               "请在有修改权限的计算机上保存，或让学校的管理员检查 kelvora.ini 中的 editor_connection。";
+    case Kind::ServerLost:
+        return "与数据库服务器的连接已断开（服务器重新启动、关闭或网络中断），刚才的操作没有执行。"
+               "下一次操作时 Kelvora 会自动重新连接；如果一直这样，请检查网络或联系学校的管理员。";
     case Kind::Other:
         break;
     }
@@ -125,6 +148,8 @@ Kind kindOf(const QSqlDatabase &db, const QSqlError &error)
     const int code = error.nativeErrorCode().toInt(&numbered);
     if (db.driverName() == "QSQLITE" && numbered)
         return sqliteKind(db, code);
+    if (db.driverName() == "QPSQL")
+        return serverKind(db, error.nativeErrorCode());
     return Kind::Other;
 }
 

@@ -31,6 +31,9 @@ enum class Kind {
     // A save that would overwrite or repeat a record.
     Changed,
     Duplicate,
+    // A school's server.
+    NoRights,   // the role may read but not write
+    ServerLost, // the connection broke; the next operation connects again
     Other,
 };
 

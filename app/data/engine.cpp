@@ -52,12 +52,22 @@ void setWaitingNotice(void (*notice)())
 
 QSqlError beginWrite(QSqlDatabase &db, const QString &table)
 {
-    Q_UNUSED(table) // SQLite locks the whole file
-    if (sqliteHandle(db)) {
+    if (sqliteHandle(db)) { // SQLite locks the whole file
         QSqlQuery begin(db);
         return begin.exec("BEGIN IMMEDIATE") ? QSqlError() : begin.lastError();
     }
-    return db.transaction() ? QSqlError() : db.lastError();
+    if (!db.transaction())
+        return db.lastError();
+    if (db.driverName() != "QPSQL")
+        return {};
+    // A server lets writers of a table take turns by a lock of its name that readers
+    // never meet; it ends with the transaction.
+    QSqlQuery lock(db);
+    if (lock.exec(QString("SELECT pg_advisory_xact_lock(hashtext('%1'))").arg(table)))
+        return {};
+    const QSqlError error = lock.lastError();
+    db.rollback();
+    return error;
 }
 
 DataError::Kind fileGone(const QSqlDatabase &db)

@@ -5,6 +5,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include "server.h"
+
 Recordset Recordset::open(const QSqlDatabase &db, const QString &table, const QStringList &columns,
                           const QString &select, const QStringList &params, Lock lock)
 {
@@ -18,6 +20,7 @@ Recordset Recordset::open(const QSqlDatabase &db, const QString &table, const QS
         return rs;
     }
 
+    Server::reconnectIfLost(db);
     QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!query.prepare(select)) {
@@ -91,7 +94,8 @@ void Recordset::fail(DataError::Kind kind, const QString &detail)
 
 void Recordset::fail(const QSqlError &error)
 {
-    fail(DataError::kindOf(connection(), error), error.text());
+    const QSqlDatabase db = connection();
+    fail(DataError::kindOf(db, error), Server::named(db, error.text()));
 }
 
 qint64 Recordset::rowId() const
@@ -142,6 +146,7 @@ bool Recordset::update()
         fail(gone);
         return false;
     }
+    Server::reconnectIfLost(db);
     if (const QSqlError error = Engine::beginWrite(db, m_table); error.isValid()) {
         fail(error);
         return false;
@@ -187,7 +192,7 @@ bool Recordset::save(Row &row)
 
     QString sql;
     if (append && names.isEmpty()) {
-        sql = QString("INSERT INTO %1 DEFAULT VALUES").arg(m_table);
+        sql = QString("INSERT INTO %1 DEFAULT VALUES RETURNING rowid").arg(m_table);
     } else if (append) {
         sql = QString("INSERT INTO %1 (%2) SELECT %3")
                   .arg(m_table, names.join(", "), QStringList(names.size(), "?").join(", "));
@@ -196,6 +201,7 @@ bool Recordset::save(Row &row)
                        .arg(m_table, m_columns[m_unique]);
             values << row.values[m_unique];
         }
+        sql += " RETURNING rowid";
     } else {
         QStringList assignments;
         for (const QString &n : names)
@@ -221,13 +227,14 @@ bool Recordset::save(Row &row)
         fail(query.lastError());
         return false;
     }
-    if (query.numRowsAffected() != 1) {
+    // A new row reports its rowid; none came back where its name was taken.
+    const bool written = append ? query.next() : query.numRowsAffected() == 1;
+    if (written && append)
+        row.rowid = query.value(0).toLongLong();
+    query.finish(); // a statement still reading keeps SQLite from committing
+    if (!written)
         fail(append ? DataError::Kind::Duplicate : DataError::Kind::Changed);
-        return false;
-    }
-    if (append)
-        row.rowid = query.lastInsertId().toLongLong();
-    return true;
+    return written;
 }
 
 void Recordset::close()

@@ -4,14 +4,13 @@ namespace Schema {
 
 const TableSchema &elementTable()
 {
-    static const TableSchema t{
-        "element_table_list",
-        {"atomic_number", "element_symbol", "element_name", "english_name", "atomic_weight",
-         "shell_count", "shell_electrons", "valence", "reserved_8", "reserved_9", "reserved_10",
-         "name_origin", "discoverer", "discovery_time", "discovery_place", "atomic_radius",
-         "reserved_16", "orbital"},
-        {"atomic_number", "element_name"},
-        "atomic_number"};
+    static const TableSchema t{"element_table_list",
+                               {"atomic_number", "element_symbol", "element_name", "english_name",
+                                "atomic_weight", "shell_count", "shell_electrons", "valence", "reserved_8",
+                                "reserved_9", "reserved_10", "name_origin", "discoverer", "discovery_time",
+                                "discovery_place", "atomic_radius", "reserved_16", "orbital"},
+                               {"atomic_number", "element_name"},
+                               "atomic_number"};
     return t;
 }
 
@@ -27,28 +26,32 @@ const TableSchema &labTable()
 
 const TableSchema &danzhiTable()
 {
-    static const TableSchema t{
-        "danzhi",
-        {"reserved_0", "atomic_number", "chemical_formula", "element_name", "english_name",
-         "picture_file", "density", "melting_point", "boiling_point", "solubility_hot_water",
-         "solubility_cold_water", "solubility_other_solvents", "source", "physical_state", "uses",
-         "remarks"},
-        {"atomic_number", "element_name"},
-        "atomic_number"};
+    static const TableSchema t{"danzhi",
+                               {"reserved_0", "atomic_number", "chemical_formula", "element_name",
+                                "english_name", "picture_file", "density", "melting_point", "boiling_point",
+                                "solubility_hot_water", "solubility_cold_water", "solubility_other_solvents",
+                                "source", "physical_state", "uses", "remarks"},
+                               {"atomic_number", "element_name"},
+                               "atomic_number",
+                               {},
+                               nullptr,
+                               "element_name"};
     return t;
 }
 
 const TableSchema &compoundTable()
 {
-    static const TableSchema t{
-        "compound",
-        {"element_class", "compound_name", "formula_weight", "english_name", "chemical_formula",
-         "reserved_5", "solubility", "melting_point", "boiling_point", "density", "common_name",
-         "physical_state", "compound_type", "source", "uses", "reserved_15", "reserved_16",
-         "reserved_17", "remarks"},
-        // An element's names come from the index alone, without reading its rows.
-        {"element_class, compound_name", "compound_name"},
-        "element_class"};
+    static const TableSchema t{"compound",
+                               {"element_class", "compound_name", "formula_weight", "english_name",
+                                "chemical_formula", "reserved_5", "solubility", "melting_point",
+                                "boiling_point", "density", "common_name", "physical_state", "compound_type",
+                                "source", "uses", "reserved_15", "reserved_16", "reserved_17", "remarks"},
+                               // An element's names come from the index alone, without reading its rows.
+                               {"element_class, compound_name", "compound_name"},
+                               "element_class",
+                               {},
+                               nullptr,
+                               "compound_name"};
     return t;
 }
 
@@ -81,35 +84,58 @@ const TableSchema &hanziPinyinTable()
 const TableSchema &searchKeyTable()
 {
     static const TableSchema t{
-        "search_key", {"kind", "search_key", "record"}, {}, {}, {"kind", "search_key", "record"}};
+        "search_key", {"kind", "search_key", "record"}, {}, {}, {"kind", "search_key", "record"}, nullptr, {},
+        true};
     return t;
 }
 
 const TableSchema &searchRecordTable()
 {
     static const TableSchema t{
-        "search_record", {"kind", "record", "search_keys"}, {}, {}, {"kind", "record"}};
+        "search_record", {"kind", "record", "search_keys"}, {}, {}, {"kind", "record"}, nullptr, {}, true};
     return t;
 }
+
+namespace {
 
 // Every row written to danzhi or compound, by any program, is queued here by the database
 // itself; the search indexes the queue before it looks (kind "d" danzhi, "c" compound).
 // Rows that exist when the table is made are queued at once.
+QStringList searchQueue(Engine engine)
+{
+    const char *queued[][2] = {{"danzhi", "d"}, {"compound", "c"}};
+    QStringList sql;
+    if (engine == Engine::Server) {
+        sql << "CREATE FUNCTION search_queue() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+               "IF TG_OP = 'DELETE' THEN INSERT INTO search_pending (kind, record) VALUES (TG_ARGV[0], "
+               "OLD.rowid); "
+               "ELSE INSERT INTO search_pending (kind, record) VALUES (TG_ARGV[0], NEW.rowid); END IF; "
+               "RETURN NULL; END $$";
+    }
+    for (const auto &[table, kind] : queued) {
+        if (engine == Engine::Server) {
+            sql << QString("CREATE TRIGGER %1_search AFTER INSERT OR UPDATE OR DELETE ON %1 "
+                           "FOR EACH ROW EXECUTE FUNCTION search_queue('%2')")
+                       .arg(QString(table), QString(kind));
+        } else {
+            const char *events[][2] = {{"INSERT", "NEW"}, {"UPDATE", "NEW"}, {"DELETE", "OLD"}};
+            for (const auto &[event, row] : events)
+                sql << QString("CREATE TRIGGER %1_search_%2 AFTER %3 ON %1 BEGIN "
+                               "INSERT INTO search_pending (kind, record) VALUES ('%4', %5.rowid); END")
+                           .arg(QString(table), QString(event).toLower(), QString(event), QString(kind),
+                                QString(row));
+        }
+        sql << QString("INSERT INTO search_pending (kind, record) SELECT '%1', rowid FROM %2 ORDER BY rowid")
+                   .arg(QString(kind), QString(table));
+    }
+    return sql;
+}
+
+} // namespace
+
 const TableSchema &searchPendingTable()
 {
-    static const auto queue = [](const QString &table, const QString &kind) {
-        QStringList sql;
-        const char *events[][2] = {{"INSERT", "NEW"}, {"UPDATE", "NEW"}, {"DELETE", "OLD"}};
-        for (const auto &[event, row] : events)
-            sql << QString("CREATE TRIGGER %1_search_%2 AFTER %3 ON %1 BEGIN "
-                           "INSERT INTO search_pending (kind, record) VALUES ('%4', %5.rowid); END")
-                       .arg(table, QString(event).toLower(), QString(event), kind, QString(row));
-        sql << QString("INSERT INTO search_pending (kind, record) SELECT '%1', rowid FROM %2 ORDER BY rowid")
-                   .arg(kind, table);
-        return sql;
-    };
-    static const TableSchema t{
-        "search_pending", {"kind", "record"}, {}, {}, {}, queue("danzhi", "d") + queue("compound", "c")};
+    static const TableSchema t{"search_pending", {"kind", "record"}, {}, {}, {}, searchQueue, {}, true};
     return t;
 }
 
@@ -122,19 +148,40 @@ const QList<const TableSchema *> &tables()
     return all;
 }
 
-QStringList createStatements(const TableSchema &table)
+QStringList createStatements(const TableSchema &table, Engine engine)
 {
+    const bool server = engine == Engine::Server;
     QStringList columns;
     for (const QString &c : table.columns)
-        columns << c + " TEXT";
+        columns << c + (server ? " TEXT COLLATE \"C\"" : " TEXT");
     if (!table.primaryKey.isEmpty())
         columns << QString("PRIMARY KEY (%1)").arg(table.primaryKey.join(", "));
-    QStringList sql{
-        QString("CREATE TABLE %1 (%2)%3")
-            .arg(table.name, columns.join(", "), table.primaryKey.isEmpty() ? "" : " WITHOUT ROWID")};
-    for (const QString &c : table.indexed)
-        sql << QString("CREATE INDEX %1_%2 ON %1 (%3)").arg(table.name, QString(c).replace(", ", "_"), c);
-    return sql + table.afterCreate;
+    else if (server)
+        columns << "rowid BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY";
+    const QString withoutRowid = table.primaryKey.isEmpty() || server ? "" : " WITHOUT ROWID";
+    QStringList sql{QString("CREATE TABLE %1 (%2)%3").arg(table.name, columns.join(", "), withoutRowid)};
+    for (const QString &c : table.indexed) {
+        const bool unique = server && c == table.nameColumn;
+        sql << QString("CREATE %4INDEX %1_%2 ON %1 (%3)")
+                   .arg(table.name, QString(c).replace(", ", "_"), c, unique ? "UNIQUE " : "");
+    }
+    return table.afterCreate ? sql + table.afterCreate(engine) : sql;
 }
 
+QStringList roleStatements()
+{
+    QStringList all, derived;
+    for (const TableSchema *table : tables()) {
+        all << table->name;
+        if (table->derived)
+            derived << table->name;
+    }
+    return {QString("CREATE ROLE %1 NOLOGIN").arg(readerRole),
+            QString("CREATE ROLE %1 NOLOGIN IN ROLE %2").arg(editorRole, readerRole),
+            QString("GRANT SELECT ON %1 TO %2").arg(all.join(", "), readerRole),
+            QString("GRANT INSERT, UPDATE ON %1, %2 TO %3")
+                .arg(danzhiTable().name, compoundTable().name, editorRole),
+            QString("GRANT INSERT, UPDATE, DELETE ON %1 TO %2").arg(derived.join(", "), editorRole)};
 }
+
+} // namespace Schema

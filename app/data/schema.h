@@ -4,17 +4,24 @@
 #include <QString>
 #include <QStringList>
 
+namespace Schema {
+// A database file (SQLite), or a school's PostgreSQL server.
+enum class Engine { SQLite, Server };
+} // namespace Schema
+
 // The tables of element.mdb. The column order is part of the file format:
 // windows address columns by position, so reserved positions exist as columns too.
 struct TableSchema
 {
     QString name;
-    QStringList columns;     // in position order; every value is text
-    QStringList indexed;     // columns compared in a query condition, one index each
-                             // ("a, b": one index on both, in that order)
-    QString key;             // every source record carries it; empty: no source file in data/
-    QStringList primaryKey;  // a table stored in the order of this key, without a rowid
-    QStringList afterCreate; // statements that complete the table once it is made
+    QStringList columns;    // in position order; every value is text
+    QStringList indexed;    // columns compared in a query condition, one index each
+                            // ("a, b": one index on both, in that order)
+    QString key;            // every source record carries it; empty: no source file in data/
+    QStringList primaryKey; // a table stored in the order of this key, without a rowid
+    QStringList (*afterCreate)(Schema::Engine) = nullptr; // what completes the table once made
+    QString nameColumn;                                   // what a record is looked up by; unique on a server
+    bool derived = false; // kept by the program from the other tables: rebuilt, never copied
 };
 
 namespace Schema {
@@ -35,6 +42,16 @@ const TableSchema &searchPendingTable();
 // Every table, in the order they are made: a table's statements may name those before it.
 const QList<const TableSchema *> &tables();
 
-// CREATE statements for a table and its indexes.
-QStringList createStatements(const TableSchema &table);
-}
+// CREATE statements for a table and its indexes. SQLite keeps the insertion order in
+// its rowid; a server table without a primary key gets a last column of that name to
+// keep it. On a server text compares as in SQLite, by code point, and a name is held
+// once per table.
+QStringList createStatements(const TableSchema &table, Engine engine = Engine::SQLite);
+
+// The roles of a server database: kelvora_reader reads every table, kelvora_editor also
+// adds and changes substances and compounds and keeps the search keys up to date. A
+// school's login roles join one of them.
+inline constexpr auto readerRole = "kelvora_reader";
+inline constexpr auto editorRole = "kelvora_editor";
+QStringList roleStatements();
+} // namespace Schema

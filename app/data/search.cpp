@@ -6,6 +6,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include "dataerror.h"
+#include "engine.h"
+
 namespace Search {
 namespace {
 
@@ -152,9 +155,10 @@ QList<Match> lookUp(const QSqlDatabase &db, const QString &kind, const QString &
 {
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    query.prepare("SELECT record, MIN(search_key) AS first FROM (SELECT record, search_key FROM search_key "
-                  "WHERE kind = ? AND search_key >= ? AND search_key < ? ORDER BY search_key LIMIT ?) "
-                  "GROUP BY record ORDER BY first LIMIT ?");
+    query.prepare(
+        "SELECT record, MIN(search_key) AS first FROM (SELECT record, search_key FROM search_key "
+        "WHERE kind = ? AND search_key >= ? AND search_key < ? ORDER BY search_key LIMIT ?) AS candidates "
+        "GROUP BY record ORDER BY first LIMIT ?");
     query.addBindValue(kind);
     query.addBindValue(text);
     query.addBindValue(text + QString::fromUcs4(U"\U0010FFFF"));
@@ -253,8 +257,10 @@ QString catchUp(const QSqlDatabase &db)
     pending.prepare("SELECT rowid, kind, record FROM search_pending ORDER BY rowid LIMIT 2000");
     oldKeys.prepare("SELECT search_keys FROM search_record WHERE kind = ? AND record = ?");
     dropKey.prepare("DELETE FROM search_key WHERE kind = ? AND search_key = ? AND record = ?");
-    addKey.prepare("INSERT OR IGNORE INTO search_key (kind, search_key, record) VALUES (?, ?, ?)");
-    keep.prepare("INSERT OR REPLACE INTO search_record (kind, record, search_keys) VALUES (?, ?, ?)");
+    addKey.prepare(
+        "INSERT INTO search_key (kind, search_key, record) VALUES (?, ?, ?) ON CONFLICT DO NOTHING");
+    keep.prepare("INSERT INTO search_record (kind, record, search_keys) VALUES (?, ?, ?) "
+                 "ON CONFLICT (kind, record) DO UPDATE SET search_keys = excluded.search_keys");
     forget.prepare("DELETE FROM search_record WHERE kind = ? AND record = ?");
     done.prepare("DELETE FROM search_pending WHERE rowid <= ?");
     substanceRow.prepare(substances.rowSql);
@@ -262,8 +268,19 @@ QString catchUp(const QSqlDatabase &db)
     ReadingCache readings(db);
 
     for (;;) {
+        // Nothing queued is the common case, and needs no write.
         if (!pending.exec())
             return failure(pending);
+        if (!pending.next())
+            return {};
+        pending.finish();
+        // Programs catching up at once take turns, so that each row's keys are replaced whole.
+        if (const QSqlError error = Engine::beginWrite(conn, "search_pending"); error.isValid())
+            return error.text();
+        if (!pending.exec()) {
+            conn.rollback();
+            return failure(pending);
+        }
         QList<std::pair<QString, QString>> queued;
         qint64 last = 0;
         while (pending.next()) {
@@ -271,9 +288,14 @@ QString catchUp(const QSqlDatabase &db)
             queued.append({pending.value(1).toString(), pending.value(2).toString()});
         }
         pending.finish();
-        if (queued.isEmpty())
-            return {};
-        conn.transaction();
+        done.addBindValue(last);
+        if (!done.exec()) {
+            conn.rollback();
+            // A connection that may only read (a classroom's, a standby's) leaves the queue
+            // to the editors, and searches the keys made so far.
+            return DataError::kindOf(db, done.lastError()) == DataError::Kind::NoRights ? QString()
+                                                                                        : failure(done);
+        }
         for (const auto &[kind, record] : queued) {
             QSqlQuery &row = kind == substances.kind ? substanceRow : compoundRow;
             const QString error =
@@ -282,11 +304,6 @@ QString catchUp(const QSqlDatabase &db)
                 conn.rollback();
                 return error;
             }
-        }
-        done.addBindValue(last);
-        if (!done.exec()) {
-            conn.rollback();
-            return failure(done);
         }
         if (!conn.commit())
             return conn.lastError().text();
@@ -301,12 +318,13 @@ struct ElementKeys
     QStringList keys;
 };
 
-// The elements of an edition with their keys, read once per database file: element rows
+// The elements of an edition with their keys, read once per database: element rows
 // are data of the release, which no window changes.
 const QList<ElementKeys> &elementKeys(const QSqlDatabase &db, Queries::Edition edition, QString &error)
 {
     static QHash<QString, QList<ElementKeys>> cache;
-    const QString file = db.databaseName() + QChar(0x1f) + QString::number(int(edition));
+    const QString file =
+        db.databaseName() + db.connectOptions() + QChar(0x1f) + QString::number(int(edition));
     if (const auto it = cache.constFind(file); it != cache.constEnd())
         return *it;
     enum { Number = 0, Symbol = 1, Name = 2, English = 3 };
@@ -403,7 +421,8 @@ QString storeReadings(const QSqlDatabase &db, const QHash<QString, QStringList> 
 {
     QSqlDatabase conn = db;
     QSqlQuery insert(db);
-    insert.prepare("INSERT OR REPLACE INTO hanzi_pinyin (hanzi, readings) VALUES (?, ?)");
+    insert.prepare("INSERT INTO hanzi_pinyin (hanzi, readings) VALUES (?, ?) "
+                   "ON CONFLICT (hanzi) DO UPDATE SET readings = excluded.readings");
     conn.transaction();
     for (auto it = readings.begin(); it != readings.end(); ++it) {
         insert.addBindValue(it.key());

@@ -10,7 +10,7 @@
 // chosen element or experiment reads these when it loads; none passes arguments.
 namespace Module1 {
 inline QSqlDatabase db_connection;   // opened by mainform's load, closed when it closes
-inline QString database_path;        // program folder + "element.mdb"
+inline QString database_path;        // program folder + "element.mdb", or the server of kelvora.ini
 inline QString flash_folder;         // program folder + "flash/"
 inline QString pic_folder;           // program folder + "pic/"
 inline QString labs_folder;          // program folder + "labs/"

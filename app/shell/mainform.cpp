@@ -15,6 +15,7 @@
 #include "backoffice/danzhi_mod.h"
 #include "data/database.h"
 #include "data/queries.h"
+#include "data/settings.h"
 #include "data/usercopy.h"
 #include "element/formelement.h"
 #include "shell/Module1.h"
@@ -254,13 +255,21 @@ QString mainform::load()
     Module1::pic_folder = Module1::database_path + "pic/";
     Module1::labs_folder = Module1::database_path + "labs/";
     Module1::database_path += "element.mdb";
-    // An installed program folder is not the user's to write: the teacher's records go
-    // to a copy of their own.
-    const UserCopy::Location database =
-        UserCopy::databaseFor(Module1::database_path, Module1::user_data_folder());
-    if (!database.error.isEmpty())
-        return database.error;
-    Module1::database_path = database.path;
+    // A school's server, where kelvora.ini names one, takes the place of element.mdb.
+    const Settings::Database settings = Settings::database(Module1::program_folder());
+    if (!settings.error.isEmpty())
+        return settings.error;
+    if (!settings.connection.isEmpty()) {
+        Module1::database_path = settings.connection;
+    } else {
+        // An installed program folder is not the user's to write: the teacher's records
+        // go to a copy of their own.
+        const UserCopy::Location database =
+            UserCopy::databaseFor(Module1::database_path, Module1::user_data_folder());
+        if (!database.error.isEmpty())
+            return database.error;
+        Module1::database_path = database.path;
+    }
     const QString error =
         Database::open(Module1::db_connection, Module1::database_path, Module1::connectionName);
     if (!error.isEmpty())

@@ -149,10 +149,10 @@ void tst_package::holdsTheProgramFolderAndTheDesktopFiles()
     QString listing;
     QCOMPARE(run("dpkg-deb", {"--contents", m_deb}, &listing), 0);
     for (const QString &path : QStringList{
-             "./opt/kelvora/kelvora", "./opt/kelvora/element.mdb", "./opt/kelvora/ocx/install",
-             "./opt/kelvora/pic/def/default.jpg", "./opt/kelvora/player/player.html",
-             "./usr/bin/kelvora -> /opt/kelvora/kelvora", "./" + desktopFile, "./" + metainfoFile,
-             "./usr/share/icons/hicolor/scalable/apps/kelvora.svg",
+             "./opt/kelvora/kelvora", "./opt/kelvora/kelvora-admin", "./opt/kelvora/element.mdb",
+             "./opt/kelvora/ocx/install", "./opt/kelvora/pic/def/default.jpg",
+             "./opt/kelvora/player/player.html", "./usr/bin/kelvora -> /opt/kelvora/kelvora",
+             "./" + desktopFile, "./" + metainfoFile, "./usr/share/icons/hicolor/scalable/apps/kelvora.svg",
              "./usr/share/icons/hicolor/48x48/apps/kelvora.png",
              "./usr/share/icons/hicolor/256x256/apps/kelvora.png", "./usr/share/doc/kelvora/copyright"})
         QVERIFY2(listing.contains(" " + path + "\n"), qPrintable(path + " is missing from\n" + listing));

@@ -2,14 +2,22 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "data/database.h"
 #include "data/recordfile.h"
 #include "data/schema.h"
+#include "data/server.h"
 #include "shell/Module1.h"
+#include "support/pgserver.h"
 
 namespace Fixture {
+namespace {
+
+bool serverEngine = false;
+
+}
 
 QHash<QString, QString> standard()
 {
@@ -33,7 +41,8 @@ bool write(const QString &path, const QHash<QString, QString> &tables)
         }
         records.insert(it.key(), file.records);
     }
-    QFile::remove(path);
+    if (!Server::isConnection(path))
+        QFile::remove(path);
     const QString error = Database::create(path, "fixture", records);
     if (!error.isEmpty())
         qWarning("%s", qPrintable(error));
@@ -42,7 +51,74 @@ bool write(const QString &path, const QHash<QString, QString> &tables)
 
 bool install(const QHash<QString, QString> &tables)
 {
-    return write(Module1::program_folder() + "element.mdb", tables);
+    if (!serverEngine) {
+        return writeSettings({}) && write(Module1::program_folder() + "element.mdb", tables);
+    }
+    if (!server().recreate()) {
+        qWarning("%s", qPrintable(server().error()));
+        return false;
+    }
+    return write(target(), tables) && writeSettings("connection=" + target());
+}
+
+void engines()
+{
+    QTest::addColumn<bool>("server");
+    QTest::newRow("sqlite") << false;
+    QTest::newRow("postgresql") << true;
+}
+
+void fetchEngine()
+{
+    QFETCH_GLOBAL(bool, server);
+    serverEngine = server;
+}
+
+bool onServer()
+{
+    return serverEngine;
+}
+
+QString target()
+{
+    return serverEngine ? server().connection() : Module1::program_folder() + "element.mdb";
+}
+
+PgServer &server()
+{
+    static PgServer instance;
+    static const bool started = instance.start();
+    if (!started)
+        qFatal("cannot start the test server: %s", qPrintable(instance.error()));
+    return instance;
+}
+
+bool addServerRoles()
+{
+    // Roles belong to the whole server: made once, granted in each new database.
+    for (const QString &sql : Schema::roleStatements()) {
+        if (!sql.startsWith("CREATE ROLE"))
+            continue;
+        server().run(sql);
+    }
+    server().run("CREATE ROLE student LOGIN IN ROLE kelvora_reader");
+    server().run("CREATE ROLE teacher LOGIN IN ROLE kelvora_editor");
+    const QStringList grants = Schema::roleStatements().filter(QRegularExpression("^GRANT"));
+    if (!server().run(grants.join(";"), "kelvora")) {
+        qWarning("%s", qPrintable(server().error()));
+        return false;
+    }
+    return true;
+}
+
+bool writeSettings(const QString &lines)
+{
+    const QString path = Module1::program_folder() + "kelvora.ini";
+    QFile::remove(path);
+    if (lines.isEmpty())
+        return true;
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(("[database]\n" + lines + "\n").toUtf8()) > 0;
 }
 
 QString replaceRecord(const QString &records, const QString &firstLine, const QString &record)

@@ -12,8 +12,31 @@ QHash<QString, QString> standard();
 // Fails the calling test when the records do not load.
 bool write(const QString &path, const QHash<QString, QString> &tables);
 
-// Writes `tables` as the program folder's element.mdb, replacing any earlier one.
+// Writes `tables` as the program's database, replacing any earlier one: element.mdb in
+// the program folder, or, while a test runs on the server engine, the test server's
+// database named by a kelvora.ini in the program folder.
 bool install(const QHash<QString, QString> &tables = standard());
+
+// The engines that a test's main paths run on, as a global data table (call it from
+// initTestCase_data()): each test function runs once on SQLite, once on PostgreSQL.
+void engines();
+// Takes the engine of the running row of that table (call it from init()).
+void fetchEngine();
+bool onServer();
+// The program's database for the engine in use: the element.mdb path or a connection.
+QString target();
+} // namespace Fixture
+
+class PgServer;
+namespace Fixture {
+// The test server: started on first use, stopped when the test program ends.
+PgServer &server();
+// The roles kelvora_reader and kelvora_editor in the test server's database "kelvora",
+// with the login roles `student` (a reader) and `teacher` (an editor).
+bool addServerRoles();
+// Writes the program folder's kelvora.ini with these lines under [database]; an
+// empty text removes the file.
+bool writeSettings(const QString &lines);
 
 // `records` (a record text) with the record whose first line is `firstLine`, such as
 // "atomic_number: 26", replaced by `record`, or left out when `record` is empty.

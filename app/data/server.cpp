@@ -1,0 +1,135 @@
+#include "server.h"
+
+#include <libpq-fe.h>
+
+#include <QDeadlineTimer>
+#include <QHash>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QStringList>
+#include <QVariant>
+
+#include "database.h"
+
+namespace Server {
+namespace {
+
+// A value as libpq reads it in key=value text: quoted, with \ and ' escaped.
+QString quoted(QString value)
+{
+    return "'" + value.replace("\\", "\\\\").replace("'", "\\'") + "'";
+}
+
+PGconn *handleOf(const QSqlDatabase &db)
+{
+    const QSqlDriver *driver = db.driver();
+    if (!driver || db.driverName() != "QPSQL")
+        return nullptr;
+    const QVariant handle = driver->handle();
+    if (qstrcmp(handle.typeName(), "pg_conn*") != 0) // PGconn is libpq's struct pg_conn
+        return nullptr;
+    return *static_cast<PGconn *const *>(handle.constData());
+}
+
+}
+
+bool isConnection(const QString &target)
+{
+    return target.startsWith("postgresql://") || target.startsWith("postgres://") || target.contains('=');
+}
+
+QString Address::value(const QString &keyword) const
+{
+    for (const auto &[key, val] : options) {
+        if (key == keyword)
+            return val;
+    }
+    return {};
+}
+
+QString Address::name() const
+{
+    const QString host = value("host").isEmpty() ? value("hostaddr") : value("host");
+    const QString database = value("dbname");
+    return QString("“%1”").arg(host.isEmpty() ? QString("本机") : host) +
+           (database.isEmpty() ? QString() : QString("上的数据库 %1").arg(database));
+}
+
+Address parse(const QString &connection)
+{
+    Address address;
+    char *error = nullptr;
+    PQconninfoOption *options = PQconninfoParse(connection.toUtf8().constData(), &error);
+    if (!options) {
+        address.error = error ? QString::fromUtf8(error).trimmed() : QString("out of memory");
+        PQfreemem(error);
+        return address;
+    }
+    for (const PQconninfoOption *o = options; o->keyword; ++o) {
+        if (o->val)
+            address.options.append({QString::fromUtf8(o->keyword), QString::fromUtf8(o->val)});
+    }
+    PQconninfoFree(options);
+    return address;
+}
+
+QString open(QSqlDatabase &db, const Address &address, const QString &connectionName)
+{
+    // A server that does not answer ends the wait within seconds, not minutes; a table
+    // that another program holds locked is waited for as long as a locked file is.
+    const QString lockTimeout = QString("-c lock_timeout=%1").arg(Database::busyTimeoutMs);
+    QStringList options{"options=" + quoted((address.value("options") + " " + lockTimeout).trimmed())};
+    for (const auto &[key, value] : address.options) {
+        if (key != "options")
+            options << key + "=" + quoted(value);
+    }
+    if (address.value("connect_timeout").isEmpty())
+        options << "connect_timeout=5";
+    db = QSqlDatabase::addDatabase("QPSQL", connectionName);
+    db.setConnectOptions(options.join(' '));
+    if (db.open())
+        return {};
+    const QString error = QString("无法连接数据库服务器%1：%2").arg(address.name(), db.lastError().text());
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(connectionName);
+    return error;
+}
+
+bool reconnectIfLost(QSqlDatabase db)
+{
+    if (db.driverName() != "QPSQL")
+        return true;
+    PGconn *connection = handleOf(db);
+    if (db.isOpen() && connection && PQstatus(connection) == CONNECTION_OK)
+        return true;
+    // A server out of reach may keep a try waiting for connect_timeout: while it stays
+    // away, one try every few seconds, and the events between fail at once.
+    static QHash<QString, QDeadlineTimer> nextTry;
+    const QString name = db.connectionName();
+    if (const auto it = nextTry.constFind(name); it != nextTry.cend() && !it->hasExpired())
+        return false;
+    db.close();
+    if (db.open()) {
+        nextTry.remove(name);
+        return true;
+    }
+    nextTry.insert(name, QDeadlineTimer(retryMs));
+    return false;
+}
+
+bool connectionLost(const QSqlDatabase &db)
+{
+    if (db.driverName() != "QPSQL")
+        return false;
+    PGconn *connection = handleOf(db);
+    return !db.isOpen() || !connection || PQstatus(connection) != CONNECTION_OK;
+}
+
+QString named(const QSqlDatabase &db, const QString &text)
+{
+    if (db.driverName() != "QPSQL")
+        return text;
+    return QString("数据库服务器%1：%2").arg(parse(db.connectOptions()).name(), text);
+}
+
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QSqlDatabase>
+#include <QString>
+
+// A PostgreSQL server as the program reaches it: a libpq connection URI
+// ("postgresql://user@host/db") or key=value text ("host=... dbname=...").
+namespace Server {
+// Whether `target` names a server rather than a database file.
+bool isConnection(const QString &target);
+
+struct Address
+{
+    QList<QPair<QString, QString>> options; // the keywords given, in libpq's order
+    QString error;                          // why the text is no connection
+
+    QString value(const QString &keyword) const;
+    // The server as a person names it: its host (or "本机") and database.
+    QString name() const;
+};
+
+Address parse(const QString &connection);
+
+// Opens `db` as a connection to the server at `address` under `connectionName`.
+// Returns the error's text, naming the server, or the empty text.
+QString open(QSqlDatabase &db, const Address &address, const QString &connectionName);
+
+// A server connection that the server or the network dropped is opened again, so that
+// the event after the one that met the loss works again. False while it cannot be;
+// after a failed try the next is made retryMs later.
+inline constexpr int retryMs = 2000;
+bool reconnectIfLost(QSqlDatabase db);
+
+// Whether the server of `db` dropped the connection (or it could not be opened again).
+bool connectionLost(const QSqlDatabase &db);
+
+// `text` (an engine's error text) preceded by the server of `db`, where `db` is on one.
+QString named(const QSqlDatabase &db, const QString &text);
+} // namespace Server

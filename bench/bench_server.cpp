@@ -1,0 +1,348 @@
+// The shipped database on a PostgreSQL server of the benchmark's own (Unix socket),
+// beside the same database as element.mdb, in one run:
+//   1. an element hover (query, status panels, tooltip), median over many moves;
+//   2. a click until the element window and both viewers have painted;
+//   3. a classroom: 40 clients (own connections; a hover every 50 ms, a click every 5 s)
+//      and 2 editors saving one record every second, for KELVORA_BENCH_SECONDS (60) s.
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMouseEvent>
+#include <QMutex>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QTest>
+
+#include "data/database.h"
+#include "data/queries.h"
+#include "element/formelement.h"
+#include "shell/Module1.h"
+#include "shell/application.h"
+#include "shell/mainform.h"
+#include "support/pgserver.h"
+#include "viewers/frmCompound.h"
+#include "viewers/frmDanZhi.h"
+
+namespace {
+
+double percentile(std::vector<double> values, double fraction)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, size_t(fraction * double(values.size())))];
+}
+
+double msSince(const QElapsedTimer &timer)
+{
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+bool openProgramDatabase(const QString &target)
+{
+    if (Module1::db_connection.isValid())
+        Database::close(Module1::db_connection);
+    const QString error = Database::open(Module1::db_connection, target, Module1::connectionName);
+    if (!error.isEmpty())
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+    return error.isEmpty();
+}
+
+// The shipped database copied into the server's empty database.
+QString loadServer(const QString &file, const QString &connection)
+{
+    QSqlDatabase from;
+    QString error = Database::open(from, file, "from");
+    {
+        QSqlDatabase to = QSqlDatabase::addDatabase("QPSQL", "to");
+        to.setConnectOptions(connection);
+        if (error.isEmpty())
+            error = to.open() ? Database::copy(from, to) : to.lastError().text();
+        to.close();
+    }
+    QSqlDatabase::removeDatabase("to");
+    Database::close(from);
+    return error;
+}
+
+QPushButton *elementButton(mainform &main, int n)
+{
+    return main.findChild<QPushButton *>(QString("Command1_%1").arg(n));
+}
+
+// One hover: the move event, its handler and the status bar's repaint.
+std::vector<double> hovers(mainform &main, int count)
+{
+    std::vector<double> ms;
+    QElapsedTimer timer;
+    for (int i = 0; i < count; ++i) {
+        QPushButton *button = elementButton(main, 1 + i % 112);
+        const QPointF at(10 + i % 20, 20);
+        QMouseEvent move(QEvent::MouseMove, at, button->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        timer.start();
+        QApplication::sendEvent(button, &move);
+        QCoreApplication::processEvents();
+        ms.push_back(msSince(timer));
+    }
+    return ms;
+}
+
+// Notes which of the three windows have painted since the last reset.
+class PaintWatch final : public QObject
+{
+public:
+    bool element = false, substances = false, compounds = false;
+    void reset() { element = substances = compounds = false; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            element |= bool(qobject_cast<formelement *>(watched));
+            substances |= bool(qobject_cast<frmDanZhi *>(watched));
+            compounds |= bool(qobject_cast<frmCompound *>(watched));
+        }
+        return false;
+    }
+};
+
+// A click on an element with compounds, until all three windows have painted.
+std::vector<double> clicks(mainform &main, int count)
+{
+    static const int withCompounds[] = {1, 6, 8, 11, 17, 26, 29, 47, 80, 82};
+    PaintWatch watch;
+    qApp->installEventFilter(&watch);
+    std::vector<double> ms;
+    QElapsedTimer timer;
+    for (int i = 0; i < count; ++i) {
+        watch.reset();
+        timer.start();
+        QTest::mouseClick(elementButton(main, withCompounds[i % std::size(withCompounds)]), Qt::LeftButton);
+        while (!(watch.element && watch.substances && watch.compounds) && timer.elapsed() < 5000)
+            QCoreApplication::processEvents();
+        ms.push_back(msSince(timer));
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (qobject_cast<formelement *>(window) || qobject_cast<frmDanZhi *>(window) ||
+                qobject_cast<frmCompound *>(window))
+                window->close();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    qApp->removeEventFilter(&watch);
+    return ms;
+}
+
+// CPU seconds used so far by the server and its backends.
+double serverCpuSeconds(const PgServer &server)
+{
+    QFile pidFile(server.dataFolder() + "/postmaster.pid");
+    if (!pidFile.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray postmaster = pidFile.readLine().trimmed();
+    long ticks = 0;
+    for (const QString &pid : QDir("/proc").entryList(QDir::Dirs)) {
+        QFile stat("/proc/" + pid + "/stat");
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        // After the name: state, ppid ... utime is field 14, stime 15 of the whole line.
+        if (fields.size() > 13 && (pid.toLatin1() == postmaster || fields[1] == postmaster))
+            ticks += fields[11].toLong() + fields[12].toLong();
+    }
+    return double(ticks) / double(sysconf(_SC_CLK_TCK));
+}
+
+struct Load
+{
+    QMutex lock;
+    std::vector<double> queryMs;
+    std::atomic<int> queries{0}, errors{0}, saves{0}, refused{0};
+    QStringList savedTokens;
+    QStringList errorTexts;
+
+    void noteError(const QString &text)
+    {
+        ++errors;
+        QMutexLocker hold(&lock);
+        if (errorTexts.size() < 5)
+            errorTexts << text;
+    }
+};
+
+// A classroom computer: a hover every 50 ms, a click (the queries of the three windows)
+// every 5 s, each query timed.
+void client(const QString &connection, int id, int seconds, Load &load)
+{
+    const QString name = QString("client-%1").arg(id);
+    {
+        QSqlDatabase db;
+        if (const QString error = Database::open(db, connection, name); !error.isEmpty()) {
+            load.noteError(error);
+            return;
+        }
+        std::vector<double> mine;
+        const auto timed = [&](const std::function<Recordset()> &query) {
+            QElapsedTimer t;
+            t.start();
+            Recordset rs = query();
+            mine.push_back(msSince(t));
+            if (!rs.isOpen())
+                load.noteError(rs.lastError());
+        };
+        QElapsedTimer clock;
+        clock.start();
+        for (int tick = 0; clock.elapsed() < seconds * 1000; ++tick) {
+            const int n = 1 + (id * 7 + tick) % 112;
+            timed([&] { return Queries::elementByNumber(db, n); });
+            if (tick % 100 == id % 100) {
+                timed([&] { return Queries::compoundsOfElement(db, n); });
+                timed([&] { return Queries::elementByNumber(db, n); });
+                timed([&] { return Queries::experimentsOfElement(db, n); });
+                timed([&] { return Queries::compoundNamesOfElement(db, n); });
+                timed([&] { return Queries::substancesOfElement(db, n); });
+            }
+            const qint64 next = qint64(tick + 1) * 50;
+            if (const qint64 wait = next - clock.elapsed(); wait > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+        }
+        QMutexLocker hold(&load.lock);
+        load.queryMs.insert(load.queryMs.end(), mine.begin(), mine.end());
+        load.queries += int(mine.size());
+        Database::close(db);
+    }
+}
+
+// A teacher's computer: every second the same compound is loaded, one more word added to
+// its uses, and saved. A save that the database refuses is counted, not lost.
+void teacher(const QString &connection, int id, int seconds, Load &load)
+{
+    QSqlDatabase db;
+    if (const QString error = Database::open(db, connection, QString("editor-%1").arg(id));
+        !error.isEmpty()) {
+        load.noteError(error);
+        return;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    for (int save = 0; clock.elapsed() < seconds * 1000; ++save) {
+        Recordset row = Queries::compoundByName(db, "氯化钠", Recordset::Lock::Optimistic);
+        const int uses = 14;
+        const QString token = QString("[%1-%2]").arg(id).arg(save);
+        row.setValue(uses, row.value(uses) + token);
+        if (row.update()) {
+            ++load.saves;
+            QMutexLocker hold(&load.lock);
+            load.savedTokens << token;
+        } else {
+            ++load.refused;
+        }
+        const qint64 next = qint64(save + 1) * 1000 + id * 500;
+        if (const qint64 wait = next - clock.elapsed(); wait > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+    }
+    Database::close(db);
+}
+
+}
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &message) {
+        if (!message.startsWith("This plugin does not support"))
+            std::fprintf(stderr, "%s\n", qPrintable(message));
+    });
+    QApplication app(argc, argv);
+    configureApplication(app);
+    const int seconds = qEnvironmentVariableIntValue("KELVORA_BENCH_SECONDS") > 0
+                            ? qEnvironmentVariableIntValue("KELVORA_BENCH_SECONDS")
+                            : 60;
+
+    const QString file = KELVORA_PROGRAM_DIR "/element.mdb";
+    PgServer server;
+    if (!server.start() || !server.recreate()) {
+        std::fprintf(stderr, "no test server: %s\n", qPrintable(server.error()));
+        return 1;
+    }
+    const QString connection = server.connection();
+    if (const QString error = loadServer(file, connection); !error.isEmpty()) {
+        std::fprintf(stderr, "cannot load the server: %s\n", qPrintable(error));
+        return 1;
+    }
+
+    mainform main;
+    main.show();
+    if (!QTest::qWaitForWindowExposed(&main))
+        return 1;
+    // Interleaved rounds, so that both engines meet the same machine load.
+    std::vector<double> hoverFile, hoverServer, clickFile, clickServer;
+    for (int round = 0; round < 5; ++round) {
+        for (const bool onServer : {false, true}) {
+            if (!openProgramDatabase(onServer ? connection : file))
+                return 1;
+            const std::vector<double> h = hovers(main, 1000);
+            const std::vector<double> c = clicks(main, 20);
+            auto &hs = onServer ? hoverServer : hoverFile;
+            auto &cs = onServer ? clickServer : clickFile;
+            hs.insert(hs.end(), h.begin(), h.end());
+            cs.insert(cs.end(), c.begin(), c.end());
+        }
+    }
+    const double hoverMedian = percentile(hoverServer, 0.5);
+    const double clickRatio = percentile(clickServer, 0.5) / percentile(clickFile, 0.5);
+    std::printf("hover, element.mdb              median %.3f ms   p99 %.3f ms\n", percentile(hoverFile, 0.5),
+                percentile(hoverFile, 0.99));
+    std::printf("hover, PostgreSQL (local socket) median %.3f ms   p99 %.3f ms   goal < 0.5 ms: %s\n",
+                hoverMedian, percentile(hoverServer, 0.99), hoverMedian < 0.5 ? "met" : "NOT MET");
+    std::printf("click -> three windows painted, element.mdb  median %.2f ms\n", percentile(clickFile, 0.5));
+    std::printf(
+        "click -> three windows painted, PostgreSQL   median %.2f ms   ratio %.2f   goal <= 1.5: %s\n",
+        percentile(clickServer, 0.5), clickRatio, clickRatio <= 1.5 ? "met" : "NOT MET");
+    Database::close(Module1::db_connection);
+    main.close();
+
+    Load load;
+    std::vector<std::thread> threads;
+    const double cpuBefore = serverCpuSeconds(server);
+    for (int id = 0; id < 40; ++id)
+        threads.emplace_back(client, connection, id, seconds, std::ref(load));
+    for (int id = 0; id < 2; ++id)
+        threads.emplace_back(teacher, connection, id, seconds, std::ref(load));
+    for (std::thread &t : threads)
+        t.join();
+    const double cpu = serverCpuSeconds(server) - cpuBefore;
+
+    QSqlDatabase check;
+    Database::open(check, connection, "check");
+    const QString uses = Queries::compoundByName(check, "氯化钠").value(14);
+    Database::close(check);
+    int lost = 0;
+    for (const QString &token : load.savedTokens)
+        lost += uses.contains(token) ? 0 : 1;
+    const double p99 = percentile(load.queryMs, 0.99);
+    std::printf("classroom, 40 clients + 2 editors, %d s: %d queries, %d errors, %d saves "
+                "(%d refused), %d lost updates\n",
+                seconds, load.queries.load(), load.errors.load(), load.saves.load(), load.refused.load(),
+                lost);
+    std::printf("  query time median %.3f ms   p99 %.3f ms   goal < 20 ms: %s\n",
+                percentile(load.queryMs, 0.5), p99, p99 < 20 ? "met" : "NOT MET");
+    std::printf("  server CPU time %.2f s over %d s (%.1f %% of one core)\n", cpu, seconds,
+                100.0 * cpu / seconds);
+    for (const QString &error : load.errorTexts)
+        std::printf("  error: %s\n", qPrintable(error));
+    return load.errors == 0 && lost == 0 ? 0 : 1;
+}

@@ -1,0 +1,511 @@
+#include <functional>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QInputMethodEvent>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+
+#include "data/database.h"
+#include "data/queries.h"
+#include "data/schema.h"
+#include "data/search.h"
+#include "data/server.h"
+#include "data/settings.h"
+#include "shell/FrmBook.h"
+#include "shell/Module1.h"
+#include "shell/application.h"
+#include "shell/mainform.h"
+#include "support/fixture.h"
+#include "support/pgserver.h"
+
+// One school database on a PostgreSQL server: the same answers as element.mdb, the
+// settings file, roles, and a server that goes away.
+class tst_server : public QObject
+{
+    Q_OBJECT
+
+  private slots:
+    void initTestCase();
+    void cleanup();
+
+    void everyQueryAnswersAsSQLite();
+    void namesAreUniqueOnTheServer();
+    void settingsChooseTheDatabase_data();
+    void settingsChooseTheDatabase();
+    void serverRestartedWhileRunning();
+    void settingsOfTheInstalledPackage();
+    void adminInitCopyAndCheck();
+    void classroomSearchFindsWhatTheTeacherSaves();
+    void classroomReadsAReplica();
+};
+
+namespace {
+
+// Records beyond the standard fixture: Null columns, a Null name, names in several
+// elements, rows of one element apart from each other.
+QHash<QString, QString> tables()
+{
+    QHash<QString, QString> t = Fixture::standard();
+    t["danzhi"] += "atomic_number: 8\nelement_name: 氧气\nchemical_formula: O₂\n\n"
+                   "atomic_number: 26\nelement_name: 纯铁\npicture_file: Fe.jpg\n\n"
+                   "atomic_number: 8\nelement_name: 臭氧\nremarks: 第一行\n  第二行\n\n"
+                   "atomic_number: 6\nchemical_formula: C₆₀\n\n";
+    t["compound"] += "element_class: 26\ncompound_name: 氯化铁\nformula_weight: 162.2\n\n"
+                     "element_class: 11\ncompound_name: 氯化钠\n\n"
+                     "element_class: 26\ncompound_name: 四氧化三铁\nremarks: 'x'; --\n\n";
+    t["lab_table"] += "experiment: 焰色反应\nexperiment_file: flame-k.html\nexperiment_type: 1\n"
+                      "element_number: 19\n\n";
+    return t;
+}
+
+// Every row of a result set, each value or <Null>, in the order returned.
+QStringList dump(Recordset rs, int columns)
+{
+    QStringList rows;
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+        QStringList row;
+        for (int i = 0; i < columns; ++i)
+            row << (rs.isNull(i) ? "<Null>" : rs.value(i));
+        rows << row.join("|");
+    }
+    return rows;
+}
+
+// Every query of the program with arguments that find rows, none, and several.
+QList<std::pair<QString, std::function<QStringList(const QSqlDatabase &)>>> everyQuery()
+{
+    using Q = QSqlDatabase;
+    const int element = Schema::elementTable().columns.size();
+    const int lab = Schema::labTable().columns.size();
+    const int danzhi = Schema::danzhiTable().columns.size();
+    const int compound = Schema::compoundTable().columns.size();
+    QList<std::pair<QString, std::function<QStringList(const Q &)>>> all;
+    for (const int n : {1, 8, 26, 104, 112, 113}) {
+        const QString tag = QString::number(n);
+        all.append({"elementByNumber " + tag,
+                    [=](const Q &db) { return dump(Queries::elementByNumber(db, n), element); }});
+        all.append({"experimentsOfElement " + tag,
+                    [=](const Q &db) { return dump(Queries::experimentsOfElement(db, n), lab); }});
+        all.append({"substancesOfElement " + tag,
+                    [=](const Q &db) { return dump(Queries::substancesOfElement(db, n), danzhi); }});
+        all.append({"compoundsOfElement " + tag,
+                    [=](const Q &db) { return dump(Queries::compoundsOfElement(db, n), compound); }});
+        all.append({"compoundNamesOfElement " + tag,
+                    [=](const Q &db) { return dump(Queries::compoundNamesOfElement(db, n), 1); }});
+        all.append({"compoundOfElementByName " + tag, [=](const Q &db) {
+                        return dump(Queries::compoundOfElementByName(db, n, "氯化铁"), compound);
+                    }});
+    }
+    all.append({"elementList", [=](const Q &db) { return dump(Queries::elementList(db), 2); }});
+    all.append({"substanceNames", [=](const Q &db) { return dump(Queries::substanceNames(db), 1); }});
+    all.append({"compoundNames", [=](const Q &db) { return dump(Queries::compoundNames(db), 1); }});
+    for (const QString name : {"铁", "氧", "", "Fe"})
+        all.append({"elementByName " + name,
+                    [=](const Q &db) { return dump(Queries::elementByName(db, name), 2); }});
+    for (const QString title : {"焰色反应", "无此实验"})
+        all.append({"experimentByTitle " + title,
+                    [=](const Q &db) { return dump(Queries::experimentByTitle(db, title), lab); }});
+    for (const QString name : {"氧气", "臭氧", "纯铁", "", "氧气 "})
+        all.append({"substanceByName " + name,
+                    [=](const Q &db) { return dump(Queries::substanceByName(db, name), danzhi); }});
+    for (const QString name : {"氯化铁", "四氧化三铁", "x"})
+        all.append({"compoundByName " + name,
+                    [=](const Q &db) { return dump(Queries::compoundByName(db, name), compound); }});
+    return all;
+}
+
+// Runs kelvora-admin with `args`; its exit code, with what it printed in `output`.
+int admin(const QStringList &args, QString *output = nullptr)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(KELVORA_ADMIN, args);
+    if (!process.waitForFinished(60000))
+        return -1;
+    if (output)
+        *output = QString::fromUtf8(process.readAll());
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+// Every row of every table of the database at `target` but the search keys, which are
+// made by the program, in its order.
+QStringList everyRow(const QString &target)
+{
+    QSqlDatabase db;
+    const QString error = Database::open(db, target, "every-row");
+    if (!error.isEmpty())
+        return {error};
+    QStringList rows;
+    for (const TableSchema *table : Schema::tables()) {
+        if (table->derived)
+            continue;
+        const QString order = table->primaryKey.isEmpty() ? "rowid" : table->primaryKey.join(", ");
+        QSqlQuery query(db);
+        if (!query.exec(
+                QString("SELECT %1 FROM %2 ORDER BY %3").arg(table->columns.join(", "), table->name, order)))
+            return {query.lastError().text()};
+        while (query.next()) {
+            QString row = table->name;
+            for (int i = 0; i < table->columns.size(); ++i)
+                row += "|" + (query.isNull(i) ? "<Null>" : query.value(i).toString());
+            rows << row;
+        }
+    }
+    Database::close(db);
+    return rows;
+}
+
+void closeConnection(QSqlDatabase &db)
+{
+    if (db.isValid())
+        Database::close(db);
+}
+
+} // namespace
+
+void tst_server::initTestCase()
+{
+    configureApplication(*qApp);
+}
+
+void tst_server::cleanup()
+{
+    closeConnection(Module1::db_connection);
+    Fixture::writeSettings({});
+}
+
+void tst_server::everyQueryAnswersAsSQLite()
+{
+    const QString file = Module1::program_folder() + "compare.mdb";
+    QVERIFY(Fixture::write(file, tables()));
+    QVERIFY(Fixture::server().recreate());
+    QVERIFY(Fixture::write(Fixture::server().connection(), tables()));
+    QSqlDatabase sqlite, server;
+    QCOMPARE(Database::open(sqlite, file, "sqlite"), QString());
+    QCOMPARE(Database::open(server, Fixture::server().connection(), "server"), QString());
+
+    for (const auto &[name, query] : everyQuery()) {
+        const QStringList expected = query(sqlite);
+        QCOMPARE(query(server), expected);
+    }
+    // Appended and changed rows keep their places too.
+    for (QSqlDatabase *db : {&sqlite, &server}) {
+        Recordset target = Queries::allCompounds(*db);
+        target.addNew();
+        target.setValue(0, "8");
+        target.setValue(1, "水");
+        QVERIFY2(target.update(), qPrintable(target.lastError()));
+        Recordset changed = Queries::compoundByName(*db, "氯化铁", Recordset::Lock::Optimistic);
+        changed.setValue(0, "8");
+        QVERIFY2(changed.update(), qPrintable(changed.lastError()));
+    }
+    for (const auto &[name, query] : everyQuery())
+        QCOMPARE(query(server), query(sqlite));
+    closeConnection(sqlite);
+    closeConnection(server);
+}
+
+void tst_server::namesAreUniqueOnTheServer()
+{
+    QVERIFY(Fixture::server().recreate());
+    QVERIFY(Fixture::write(Fixture::server().connection(), tables()));
+    QSqlDatabase one, two;
+    QCOMPARE(Database::open(one, Fixture::server().connection(), "one"), QString());
+    QCOMPARE(Database::open(two, Fixture::server().connection(), "two"), QString());
+    // Two computers add one name: the server keeps one row and says why of the other.
+    for (QSqlDatabase *db : {&one, &two}) {
+        Recordset target = Queries::allSubstances(*db);
+        target.addNew();
+        target.setValue(1, "26");
+        target.setValue(3, "铁粉");
+        const bool saved = target.update();
+        QCOMPARE(saved, db == &one);
+        if (!saved)
+            QVERIFY2(target.lastError().contains("已有同名的记录"), qPrintable(target.lastError()));
+    }
+    QCOMPARE(Queries::substanceByName(two, "铁粉").recordCount(), 1);
+    // A rename onto a taken name is refused as well.
+    Recordset renamed = Queries::compoundByName(one, "氯化铁", Recordset::Lock::Optimistic);
+    renamed.setValue(1, "四氧化三铁");
+    QVERIFY(!renamed.update());
+    QCOMPARE(Queries::compoundByName(two, "氯化铁").recordCount(), 1);
+    closeConnection(one);
+    closeConnection(two);
+}
+
+void tst_server::settingsChooseTheDatabase_data()
+{
+    QTest::addColumn<QString>("settings"); // the lines under [database]; %1: the test server
+    QTest::addColumn<QString>("message");  // empty: the program starts
+    QTest::newRow("no file") << ""
+                             << "";
+    QTest::newRow("no connection key") << "# none yet"
+                                       << "";
+    QTest::newRow("server") << "connection=%1"
+                            << "";
+    QTest::newRow("server as URI") << "connection = postgresql:///kelvora?host=%2&port=5432&user=postgres"
+                                   << "";
+    QTest::newRow("password in a URI") << "connection=postgresql://postgres:secret@localhost/kelvora"
+                                       << "~/.pgpass";
+    QTest::newRow("password for the editors") << "connection=%1\neditor_connection=%1 password=secret"
+                                              << "PGPASSFILE";
+    QTest::newRow("server down") << "connection=host=%2 port=5999 dbname=kelvora"
+                                 << "“%2”";
+    QTest::newRow("no such database") << "connection=host=%2 port=5432 dbname=nothing"
+                                      << "nothing";
+    QTest::newRow("not a connection") << "connection=host='unclosed"
+                                      << "connection";
+}
+
+void tst_server::settingsChooseTheDatabase()
+{
+    QFETCH(QString, settings);
+    QFETCH(QString, message);
+    QVERIFY(Fixture::install());
+    // The element.mdb beside the program names no compound of iron; the server does.
+    QVERIFY(Fixture::server().recreate());
+    QVERIFY(Fixture::write(Fixture::server().connection(), tables()));
+    const QString folder = Fixture::server().socketFolder();
+    const auto filled = [&](QString text) {
+        return text.replace("%1", Fixture::server().connection()).replace("%2", folder);
+    };
+    QVERIFY(Fixture::writeSettings(filled(settings)));
+
+    QString shown;
+    // Where no message comes, the watch ends with the test, not in a later one.
+    const QPointer<QObject> watch = Fixture::whenModal([&](QWidget *modal) {
+        if (auto *box = qobject_cast<QMessageBox *>(modal))
+            shown = box->text();
+        modal->close();
+    });
+    const auto stopWatching = qScopeGuard([&] { delete watch; });
+    mainform main;
+    FrmBook splash(main);
+    const bool started = splash.load();
+    QCOMPARE(started, message.isEmpty());
+    if (!started) {
+        QTRY_VERIFY(!shown.isEmpty());
+        QVERIFY2(shown.contains(filled(message)), qPrintable(shown));
+        QVERIFY(!shown.contains("secret"));
+        QVERIFY(!Module1::db_connection.isOpen());
+        QVERIFY(!main.isVisible());
+        return;
+    }
+    const bool onServer = settings.contains("connection");
+    QCOMPARE(Module1::db_connection.driverName(), onServer ? "QPSQL" : "QSQLITE");
+    QCOMPARE(Queries::compoundsOfElement(Module1::db_connection, 26).recordCount(), onServer ? 2 : 0);
+    main.close();
+}
+
+void tst_server::serverRestartedWhileRunning()
+{
+    QVERIFY(Fixture::server().recreate());
+    QVERIFY(Fixture::write(Fixture::server().connection(), tables()));
+    QVERIFY(Fixture::writeSettings("connection=" + Fixture::server().connection()));
+    mainform main;
+    QCOMPARE(main.load(), QString());
+    QCOMPARE(Queries::elementByNumber(Module1::db_connection, 26).recordCount(), 1);
+
+    QVERIFY2(Fixture::server().restart(), qPrintable(Fixture::server().error()));
+    // The event that meets the lost connection says so; the next one reconnects.
+    Recordset lost = Queries::elementByNumber(Module1::db_connection, 26);
+    QVERIFY(!lost.isOpen());
+    QVERIFY2(lost.lastError().contains("连接已断开") &&
+                 lost.lastError().contains(Fixture::server().socketFolder()),
+             qPrintable(lost.lastError()));
+    QCOMPARE(Queries::elementByNumber(Module1::db_connection, 26).recordCount(), 1);
+
+    // While the server is down each event says so at once, and one after its return
+    // works again.
+    QVERIFY(Fixture::server().stop());
+    for (int event = 0; event < 3; ++event) {
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!Queries::elementByNumber(Module1::db_connection, 8).isOpen());
+        QVERIFY(clock.elapsed() < 1000);
+    }
+    QVERIFY(Fixture::server().restart());
+    QTest::qWait(Server::retryMs); // the next try after the failed one
+    QCOMPARE(Queries::elementByNumber(Module1::db_connection, 8).recordCount(), 1);
+    main.close();
+}
+
+void tst_server::adminInitCopyAndCheck()
+{
+    PgServer &server = Fixture::server();
+    const QString shipped = QString(KELVORA_PROGRAM_DIR) + "/element.mdb";
+    const QStringList expected = everyRow(shipped);
+    QVERIFY(expected.size() > 400);
+
+    // A login that may create a database but no roles gets the SQL to hand on.
+    QVERIFY(server.run("DROP DATABASE IF EXISTS school; DROP ROLE IF EXISTS school_it; "
+                       "CREATE ROLE school_it LOGIN; CREATE DATABASE school OWNER school_it"));
+    QString output;
+    QCOMPARE(admin({"init", server.connection("school", "school_it")}, &output), 0);
+    QVERIFY2(output.contains("请数据库管理员") && output.contains("CREATE ROLE kelvora_reader NOLOGIN;"),
+             qPrintable(output));
+    QCOMPARE(everyRow(server.connection("school")), expected);
+
+    // The superuser creates the roles; a second init leaves the database alone.
+    QVERIFY(server.recreate());
+    QCOMPARE(admin({"init", server.connection()}, &output), 0);
+    QVERIFY2(output.contains("角色 kelvora_reader 和 kelvora_editor 已就绪"), qPrintable(output));
+    QCOMPARE(admin({"init", server.connection()}, &output), 1);
+    QVERIFY2(output.contains("已有数据表"), qPrintable(output));
+
+    // Server to file, file to another server database, back to a file: the same rows.
+    const QString home = Module1::program_folder() + "home.mdb";
+    const QString back = Module1::program_folder() + "back.mdb";
+    QFile::remove(home);
+    QFile::remove(back);
+    QVERIFY(server.recreate("moved"));
+    QCOMPARE(admin({"copy", server.connection(), home}, &output), 0);
+    QCOMPARE(admin({"copy", home, server.connection("moved")}, &output), 0);
+    QCOMPARE(admin({"copy", server.connection("moved"), back}, &output), 0);
+    QCOMPARE(everyRow(home), expected);
+    QCOMPARE(everyRow(back), expected);
+    QCOMPARE(admin({"copy", home, back}, &output), 1); // never over an existing file
+    QVERIFY2(output.contains("已经存在"), qPrintable(output));
+
+    // check names the rights of the connecting role.
+    QVERIFY(server.run("DROP ROLE IF EXISTS student; CREATE ROLE student LOGIN IN ROLE kelvora_reader"));
+    QCOMPARE(admin({"check", server.connection("kelvora", "student")}, &output), 0);
+    const auto substances = expected.filter(QRegularExpression("^danzhi\\|")).size();
+    QVERIFY2(output.contains("以 student 连接") &&
+                 output.contains(QString("danzhi: %1 行；权限 SELECT\n").arg(substances)) &&
+                 output.contains("结构：数据表齐全"),
+             qPrintable(output));
+    QCOMPARE(admin({"check", server.connection("moved", "student")}, &output), 1);
+    QVERIFY2(output.contains("无法读取"), qPrintable(output));
+}
+
+void tst_server::settingsOfTheInstalledPackage()
+{
+    // The package's folder is not the school's to write: its settings may lie in /etc.
+    QCOMPARE(Settings::places("/opt/kelvora/"),
+             QStringList({"/opt/kelvora/kelvora.ini", "/etc/kelvora/kelvora.ini"}));
+    QCOMPARE(Settings::places(Module1::program_folder()),
+             QStringList({Module1::program_folder() + "kelvora.ini"}));
+}
+
+// A classroom reads with a role that may not write, so it cannot index what was saved:
+// the editor's save does, and the classroom finds it at once.
+void tst_server::classroomSearchFindsWhatTheTeacherSaves()
+{
+    using Queries::Edition;
+    QVERIFY(Fixture::server().recreate());
+    QSqlDatabase shipped, server;
+    QCOMPARE(Database::open(shipped, KELVORA_PROGRAM_DIR "/element.mdb", "shipped"), QString());
+    QCOMPARE(Database::openNew(server, Fixture::server().connection(), "load"), QString());
+    QCOMPARE(Database::copy(shipped, server), QString());
+    closeConnection(server);
+    QVERIFY(Fixture::addServerRoles());
+    QVERIFY(
+        Fixture::writeSettings("connection=" + Fixture::server().connection("kelvora", "student") +
+                               "\neditor_connection=" + Fixture::server().connection("kelvora", "teacher")));
+    mainform main;
+    QCOMPARE(main.load(), QString());
+
+    const auto hits = [](const QSqlDatabase &db, Edition edition, const QString &text) {
+        const Search::Found found = Search::find(db, edition, text, 30);
+        QStringList lines{found.error};
+        for (const Search::Hit &hit : found.hits)
+            lines << QString("%1 %2 %3 %4").arg(int(hit.group)).arg(hit.atomicNumber).arg(hit.name, hit.text);
+        return lines;
+    };
+    // What the classroom finds on the server is what element.mdb finds.
+    const std::pair<Edition, QString> searches[] = {
+        {Edition::Classic, "tie"},  {Edition::Classic, "liusuant"},   {Edition::Classic, "H₂SO₄"},
+        {Edition::Classic, "胆矾"}, {Edition::Classic, "jingangshi"}, {Edition::Classic, "copper(II)"},
+        {Edition::Today, "ào"},     {Edition::Today, "Ds"},           {Edition::Classic, "lvhua"}};
+    for (const auto &[edition, text] : searches) {
+        const QStringList expected = hits(shipped, edition, text);
+        QVERIFY2(expected.size() > 1, qPrintable(text));
+        QCOMPARE(hits(Module1::db_connection, edition, text), expected);
+    }
+    closeConnection(shipped);
+
+    // The teacher adds a compound in the editor, which writes through the teacher's role.
+    Fixture::whenModal([](QWidget *editor) {
+        auto *name = editor->findChild<QWidget *>("Text1_0");
+        name->setFocus();
+        QInputMethodEvent commit;
+        commit.setCommitString("磷酸铜");
+        QApplication::sendEvent(name, &commit);
+        auto *elements = editor->findChild<QComboBox *>("Combo1");
+        elements->setCurrentIndex(elements->findText("铜"));
+        Fixture::whenModal(
+            [](QWidget *ask) { static_cast<QMessageBox *>(ask)->button(QMessageBox::Yes)->click(); });
+        QTest::mouseClick(editor->findChild<QPushButton *>("Command1"), Qt::LeftButton);
+        QTest::mouseClick(editor->findChild<QPushButton *>("Command2"), Qt::LeftButton);
+    });
+    main.findChild<QAction *>("Compound_do")->trigger();
+    QCOMPARE(Queries::compoundByName(Module1::db_connection, "磷酸铜").recordCount(), 1);
+    const QStringList found = hits(Module1::db_connection, Edition::Classic, "linsuantong");
+    QVERIFY2(found.value(0).isEmpty() && found.value(1).endsWith("磷酸铜（铜）"),
+             qPrintable(found.join("\n")));
+    main.close();
+}
+
+void tst_server::classroomReadsAReplica()
+{
+    PgServer &primary = Fixture::server();
+    QVERIFY(primary.recreate());
+    QVERIFY(Fixture::write(primary.connection(), tables()));
+    PgServer replica(primary.port() + 1);
+    QVERIFY2(replica.startReplicaOf(primary), qPrintable(replica.error()));
+
+    // Classrooms prefer a standby, editors need the primary: both listed, libpq chooses.
+    const QString hosts = QString("host=%1,%2 port=%3,%4 dbname=kelvora user=postgres target_session_attrs=")
+                              .arg(replica.socketFolder(), primary.socketFolder())
+                              .arg(replica.port())
+                              .arg(primary.port());
+    QVERIFY(Fixture::writeSettings("connection=" + hosts + "prefer-standby\neditor_connection=" + hosts +
+                                   "read-write"));
+    mainform main;
+    QCOMPARE(main.load(), QString());
+    QSqlDatabase editor;
+    QCOMPARE(Database::open(editor, Settings::database(Module1::program_folder()).editorConnection, "editor"),
+             QString());
+    const auto inRecovery = [](const QSqlDatabase &db) {
+        QSqlQuery query(db);
+        return query.exec("SELECT pg_is_in_recovery()") && query.next() && query.value(0).toBool();
+    };
+    QVERIFY(inRecovery(Module1::db_connection));
+    QVERIFY(!inRecovery(editor));
+
+    // A substance the teacher adds through the primary reaches the classroom at once.
+    Recordset target = Queries::allSubstances(editor);
+    target.addNew();
+    target.setValue(1, "26");
+    target.setValue(3, "铁丝");
+    QVERIFY2(target.update(), qPrintable(target.lastError()));
+    QElapsedTimer clock;
+    clock.start();
+    while (Queries::substanceByName(Module1::db_connection, "铁丝").recordCount() == 0 &&
+           clock.elapsed() < 5000)
+        QTest::qWait(5);
+    qInfo("seen on the replica after %lld ms", clock.elapsed());
+    QVERIFY(clock.elapsed() < 1000);
+    QCOMPARE(Queries::substancesOfElement(Module1::db_connection, 26).recordCount(), 2);
+    // The replica refuses writes: a classroom connection cannot change anything.
+    Recordset refused = Queries::allSubstances(Module1::db_connection);
+    refused.addNew();
+    refused.setValue(3, "不该存下");
+    QVERIFY(!refused.update());
+    closeConnection(editor);
+    main.close();
+}
+
+QTEST_MAIN(tst_server)
+#include "tst_server.moc"
