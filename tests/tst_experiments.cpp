@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -199,6 +200,9 @@ void tst_experiments::webEngineComesWithTheFirstExperiment()
 #ifdef Q_OS_LINUX
     QVERIFY(!webEngineLoaded());
 #endif
+    // Loaded this late, the engine finds the graphics context that its views share: no
+    // warning that it should have been set up before the application.
+    QTest::failOnWarning(QRegularExpression("AA_ShareOpenGLContexts|QtWebEngineQuick::initialize"));
     auto window = openElement(11);
     QDir folder(Module1::program_folder());
     const QString module = folder.entryList({"kelvora_web.*"}).value(0);

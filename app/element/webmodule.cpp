@@ -1,11 +1,34 @@
 #include "webmodule.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLibrary>
+#include <QOpenGLContext>
 
 #include "shell/Module1.h"
 
+QT_BEGIN_NAMESPACE
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext *context);
+Q_GUI_EXPORT QOpenGLContext *qt_gl_global_share_context();
+QT_END_NAMESPACE
+
 namespace {
+
+// The web engine's views share one global graphics context, which must be there before the
+// engine loads. Qt makes it with the application when asked to in main(), costing every
+// start seconds under a software renderer; made here, only the first experiment pays.
+void shareGraphicsContexts()
+{
+    if (qt_gl_global_share_context())
+        return;
+    auto *context = new QOpenGLContext;
+    context->create();
+    qt_gl_set_global_share_context(context);
+    qAddPostRoutine([] {
+        delete qt_gl_global_share_context();
+        qt_gl_set_global_share_context(nullptr);
+    });
+}
 
 // Stands in for a control when the module cannot be loaded: it says why and does nothing.
 class Unavailable final : public QLabel, public FlashControl, public BrowserControl
@@ -28,6 +51,7 @@ public:
 // module, once loaded, stays for the rest of the program.
 template <class Control> Control *create(const char *name, QWidget *parent, const QString &folder)
 {
+    shareGraphicsContexts();
     QLibrary module(Module1::program_folder() + "kelvora_web");
     using Factory = Control *(*)(QWidget *, const QString &);
     if (const auto factory = reinterpret_cast<Factory>(module.resolve(name)))

@@ -1,24 +1,21 @@
 // The entry points of the web module, which the program loads when the first experiment
-// window opens (element/webmodule.h).
+// window opens (element/webmodule.h), after it has made the graphics context that the
+// engine's views share.
 #include <utility>
 
 #include <QQuickWindow>
-#include <QtWebEngineQuick/qtwebenginequickglobal.h>
 
 #include "element/web/FlashPlayer.h"
 #include "element/web/WebBrowser.h"
 
 namespace {
 
-// Linked into a program, the web engine makes the graphics context that its views share
-// as the application starts. Loaded later, it is given that context before its first view.
 void startEngine()
 {
     static bool started = false;
     if (std::exchange(started, true))
         return;
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
-    QtWebEngineQuick::initialize();
 }
 
 }
