@@ -102,11 +102,11 @@ std::vector<double> hovers(mainform &main, int count)
 // Notes which of the three windows have painted since the last reset.
 class PaintWatch final : public QObject
 {
-public:
+  public:
     bool element = false, substances = false, compounds = false;
     void reset() { element = substances = compounds = false; }
 
-protected:
+  protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Paint) {
@@ -144,7 +144,8 @@ std::vector<double> clicks(mainform &main, int count)
     return ms;
 }
 
-// CPU seconds used so far by the server and its backends.
+// CPU seconds used so far by the server and its backends, those that ended included
+// (the server counts them once it has waited for them).
 double serverCpuSeconds(const PgServer &server)
 {
     QFile pidFile(server.dataFolder() + "/postmaster.pid");
@@ -158,11 +159,23 @@ double serverCpuSeconds(const PgServer &server)
             continue;
         const QByteArray line = stat.readAll();
         const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        // After the name: state, ppid ... utime is field 14, stime 15 of the whole line.
-        if (fields.size() > 13 && (pid.toLatin1() == postmaster || fields[1] == postmaster))
+        // After the name: state, ppid ... utime is field 14, stime 15 of the whole line,
+        // then the same of the children waited for.
+        if (fields.size() > 14 && pid.toLatin1() == postmaster)
+            ticks += fields[11].toLong() + fields[12].toLong() + fields[13].toLong() + fields[14].toLong();
+        else if (fields.size() > 12 && fields[1] == postmaster)
             ticks += fields[11].toLong() + fields[12].toLong();
     }
     return double(ticks) / double(sysconf(_SC_CLK_TCK));
+}
+
+// The machine's load average, to read the figures beside: other programs share the cores.
+void printLoadAverage(const char *when)
+{
+    QFile file("/proc/loadavg");
+    const QList<QByteArray> fields =
+        file.open(QIODevice::ReadOnly) ? file.readAll().split(' ') : QList<QByteArray>();
+    std::printf("load average %s: %s\n", when, fields.mid(0, 3).join(' ').constData());
 }
 
 struct Load
@@ -256,7 +269,7 @@ void teacher(const QString &connection, int id, int seconds, Load &load)
     Database::close(db);
 }
 
-}
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -304,6 +317,7 @@ int main(int argc, char *argv[])
     }
     const double hoverMedian = percentile(hoverServer, 0.5);
     const double clickRatio = percentile(clickServer, 0.5) / percentile(clickFile, 0.5);
+    printLoadAverage("after hover and click (1, 5, 15 min)");
     std::printf("hover, element.mdb              median %.3f ms   p99 %.3f ms\n", percentile(hoverFile, 0.5),
                 percentile(hoverFile, 0.99));
     std::printf("hover, PostgreSQL (local socket) median %.3f ms   p99 %.3f ms   goal < 0.5 ms: %s\n",
@@ -342,6 +356,7 @@ int main(int argc, char *argv[])
                 percentile(load.queryMs, 0.5), p99, p99 < 20 ? "met" : "NOT MET");
     std::printf("  server CPU time %.2f s over %d s (%.1f %% of one core)\n", cpu, seconds,
                 100.0 * cpu / seconds);
+    printLoadAverage("after the classroom");
     for (const QString &error : load.errorTexts)
         std::printf("  error: %s\n", qPrintable(error));
     return load.errors == 0 && lost == 0 ? 0 : 1;

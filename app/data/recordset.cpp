@@ -21,6 +21,27 @@ Recordset Recordset::open(const QSqlDatabase &db, const QString &table, const QS
     }
 
     Server::reconnectIfLost(db);
+    const auto add = [&](qint64 rowid, QList<QVariant> values) {
+        Row row;
+        row.rowid = rowid;
+        row.values = std::move(values);
+        row.stored = row.values;
+        row.changed.fill(false, columns.size());
+        rs.m_rows << row;
+    };
+    if (Server::isServer(db)) {
+        Server::Rows read = Server::select(db, select, params);
+        if (read.error.isValid()) {
+            rs.fail(read.error);
+            return rs;
+        }
+        for (QList<QVariant> &values : read.rows) {
+            const qint64 rowid = values.takeFirst().toLongLong();
+            add(rowid, std::move(values));
+        }
+        rs.m_open = true;
+        return rs;
+    }
     QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!query.prepare(select)) {
@@ -34,14 +55,11 @@ Recordset Recordset::open(const QSqlDatabase &db, const QString &table, const QS
         return rs;
     }
     while (query.next()) {
-        Row row;
-        row.rowid = query.value(0).toLongLong();
-        row.values.reserve(columns.size());
+        QList<QVariant> values;
+        values.reserve(columns.size());
         for (int i = 0; i < columns.size(); ++i)
-            row.values << query.value(i + 1);
-        row.stored = row.values;
-        row.changed.fill(false, columns.size());
-        rs.m_rows << row;
+            values << query.value(i + 1);
+        add(query.value(0).toLongLong(), std::move(values));
     }
     // A step that fails (a damaged page met halfway) is an error, not the end of the rows.
     if (query.lastError().isValid()) {

@@ -251,6 +251,14 @@ QStringList nameKeys(const QString &name, const Readings &readings)
 
 QString catchUp(const QSqlDatabase &db)
 {
+    // Nothing queued is the common case: one read, without a write or more statements.
+    const Recordset queuedAny = Recordset::open(
+        db, "search_pending", {}, "SELECT rowid FROM search_pending LIMIT 1", {}, Recordset::Lock::ReadOnly);
+    if (!queuedAny.isOpen())
+        return queuedAny.lastError();
+    if (queuedAny.recordCount() == 0)
+        return {};
+
     QSqlDatabase conn = db;
     QSqlQuery pending(db), oldKeys(db), dropKey(db), addKey(db), keep(db), forget(db), done(db);
     QSqlQuery substanceRow(db), compoundRow(db);
@@ -268,12 +276,6 @@ QString catchUp(const QSqlDatabase &db)
     ReadingCache readings(db);
 
     for (;;) {
-        // Nothing queued is the common case, and needs no write.
-        if (!pending.exec())
-            return failure(pending);
-        if (!pending.next())
-            return {};
-        pending.finish();
         // Programs catching up at once take turns, so that each row's keys are replaced whole.
         if (const QSqlError error = Engine::beginWrite(conn, "search_pending"); error.isValid())
             return error.text();
@@ -288,6 +290,8 @@ QString catchUp(const QSqlDatabase &db)
             queued.append({pending.value(1).toString(), pending.value(2).toString()});
         }
         pending.finish();
+        if (queued.isEmpty())
+            return conn.commit() ? QString() : conn.lastError().text();
         done.addBindValue(last);
         if (!done.exec()) {
             conn.rollback();

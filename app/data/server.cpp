@@ -2,6 +2,8 @@
 
 #include <libpq-fe.h>
 
+#include <memory>
+
 #include <QDeadlineTimer>
 #include <QHash>
 #include <QSqlDriver>
@@ -31,7 +33,37 @@ PGconn *handleOf(const QSqlDatabase &db)
     return *static_cast<PGconn *const *>(handle.constData());
 }
 
+// `sql` with libpq's numbered parameters ($1, $2 ...) in place of each ? outside quotes.
+QByteArray numbered(const QString &sql)
+{
+    QString out;
+    int n = 0;
+    bool quoted = false;
+    for (const QChar c : sql) {
+        if (c == '\'')
+            quoted = !quoted;
+        if (c == '?' && !quoted)
+            out += '$' + QString::number(++n);
+        else
+            out += c;
+    }
+    return out.toUtf8();
 }
+
+QSqlError errorOf(const PGconn *connection, const PGresult *result)
+{
+    const char *state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    return QSqlError("Unable to execute statement", QString::fromUtf8(PQerrorMessage(connection)).trimmed(),
+                     QSqlError::StatementError, state ? QString::fromLatin1(state) : QString());
+}
+
+// The statements prepared on each connection of this thread (a connection is used by the
+// thread that opened it): the text, and the name it was prepared under. A name is never
+// given twice, so that one of a connection that ended is never taken for another's.
+thread_local QHash<const PGconn *, QHash<QString, QByteArray>> prepared;
+thread_local quint64 statementsMade = 0;
+
+} // namespace
 
 bool isConnection(const QString &target)
 {
@@ -125,6 +157,73 @@ bool connectionLost(const QSqlDatabase &db)
     return !db.isOpen() || !connection || PQstatus(connection) != CONNECTION_OK;
 }
 
+bool isServer(const QSqlDatabase &db)
+{
+    return db.driverName() == "QPSQL";
+}
+
+Rows select(const QSqlDatabase &db, const QString &sql, const QStringList &params)
+{
+    Rows out;
+    PGconn *connection = db.isOpen() ? handleOf(db) : nullptr;
+    if (!connection) {
+        out.error =
+            QSqlError("Unable to execute statement", "database is not open", QSqlError::ConnectionError);
+        return out;
+    }
+    QList<QByteArray> values;
+    QList<const char *> pointers;
+    for (const QString &p : params)
+        values << p.toUtf8();
+    for (const QByteArray &v : values)
+        pointers << v.constData();
+
+    std::unique_ptr<PGresult, decltype(&PQclear)> result(nullptr, PQclear);
+    // A statement is prepared where this connection has none of that text yet, or lost
+    // it (another session at the same address).
+    for (int attempt = 0; attempt < 2 && !result; ++attempt) {
+        QHash<QString, QByteArray> &statements = prepared[connection];
+        QByteArray name = statements.value(sql);
+        if (name.isEmpty()) {
+            name = "kelvora_" + QByteArray::number(statementsMade++);
+            std::unique_ptr<PGresult, decltype(&PQclear)> made(
+                PQprepare(connection, name.constData(), numbered(sql).constData(), 0, nullptr), PQclear);
+            if (PQresultStatus(made.get()) != PGRES_COMMAND_OK) {
+                out.error = errorOf(connection, made.get());
+                return out;
+            }
+            statements.insert(sql, name);
+        }
+        result.reset(PQexecPrepared(connection, name.constData(), int(pointers.size()), pointers.constData(),
+                                    nullptr, nullptr, 0));
+        const char *state = PQresultErrorField(result.get(), PG_DIAG_SQLSTATE);
+        if (state && qstrcmp(state, "26000") == 0) { // no prepared statement of that name
+            prepared.remove(connection);
+            result.reset();
+        }
+    }
+    if (PQresultStatus(result.get()) != PGRES_TUPLES_OK) {
+        out.error = errorOf(connection, result.get());
+        if (PQstatus(connection) != CONNECTION_OK)
+            prepared.remove(connection);
+        return out;
+    }
+    const int rows = PQntuples(result.get()), columns = PQnfields(result.get());
+    out.rows.reserve(rows);
+    for (int r = 0; r < rows; ++r) {
+        QList<QVariant> row;
+        row.reserve(columns);
+        for (int c = 0; c < columns; ++c) {
+            row << (PQgetisnull(result.get(), r, c)
+                        ? QVariant(QMetaType::fromType<QString>())
+                        : QVariant(QString::fromUtf8(PQgetvalue(result.get(), r, c),
+                                                     PQgetlength(result.get(), r, c))));
+        }
+        out.rows << row;
+    }
+    return out;
+}
+
 QString named(const QSqlDatabase &db, const QString &text)
 {
     if (db.driverName() != "QPSQL")
@@ -132,4 +231,4 @@ QString named(const QSqlDatabase &db, const QString &text)
     return QString("数据库服务器%1：%2").arg(parse(db.connectOptions()).name(), text);
 }
 
-}
+} // namespace Server

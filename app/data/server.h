@@ -3,7 +3,10 @@
 #include <QList>
 #include <QPair>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 
 // A PostgreSQL server as the program reaches it: a libpq connection URI
 // ("postgresql://user@host/db") or key=value text ("host=... dbname=...").
@@ -35,6 +38,20 @@ bool reconnectIfLost(QSqlDatabase db);
 
 // Whether the server of `db` dropped the connection (or it could not be opened again).
 bool connectionLost(const QSqlDatabase &db);
+
+// Whether `db` is a connection to a server.
+bool isServer(const QSqlDatabase &db);
+
+// The rows of a query on a server connection, each value as text or a Null.
+struct Rows
+{
+    QList<QList<QVariant>> rows;
+    QSqlError error; // valid when the query failed
+};
+
+// Runs `sql` (with ? for each of `params`, bound in order) on the server of `db` in one
+// round trip: each text is parsed and planned once per connection, which keeps it.
+Rows select(const QSqlDatabase &db, const QString &sql, const QStringList &params);
 
 // `text` (an engine's error text) preceded by the server of `db`, where `db` is on one.
 QString named(const QSqlDatabase &db, const QString &text);
