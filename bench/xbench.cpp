@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
@@ -33,6 +34,7 @@
 // Xlib comes after Qt: its macros (None, Bool, Status) would break Qt's headers.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xdamage.h>
 #include <X11/keysym.h>
@@ -84,6 +86,7 @@ class Display_
         XSelectInput(m_dpy, m_root, SubstructureNotifyMask);
         m_netCloseWindow = XInternAtom(m_dpy, "_NET_CLOSE_WINDOW", False);
         m_netWmPid = XInternAtom(m_dpy, "_NET_WM_PID", False);
+        m_netWmName = XInternAtom(m_dpy, "_NET_WM_NAME", False);
         m_windowType = XInternAtom(m_dpy, "_NET_WM_WINDOW_TYPE", False);
         m_splashType = XInternAtom(m_dpy, "_NET_WM_WINDOW_TYPE_SPLASH", False);
         XSync(m_dpy, False);
@@ -219,6 +222,48 @@ class Display_
         XFlush(m_dpy);
     }
 
+    void key(KeySym key)
+    {
+        const KeyCode code = XKeysymToKeycode(m_dpy, key);
+        XTestFakeKeyEvent(m_dpy, code, True, CurrentTime);
+        XTestFakeKeyEvent(m_dpy, code, False, CurrentTime);
+        XFlush(m_dpy);
+    }
+
+    // The window's title (_NET_WM_NAME, UTF-8).
+    std::string name(Window w) const
+    {
+        Atom actual = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char *data = nullptr;
+        std::string text;
+        if (XGetWindowProperty(m_dpy, w, m_netWmName, 0, 256, False, AnyPropertyType, &actual, &format,
+                               &count, &after, &data) == Success &&
+            data) {
+            text.assign(reinterpret_cast<char *>(data), count);
+            XFree(data);
+        }
+        return text;
+    }
+
+    // How many of the pixels on a grid over a rectangle of `w` are dark.
+    double darkShare(Window w, int left, int top, int width, int height) const
+    {
+        XImage *image = XGetImage(m_dpy, w, left, top, width, height, AllPlanes, ZPixmap);
+        if (!image)
+            return 0;
+        int dark = 0, all = 0;
+        for (int y = 0; y < height; y += 8) {
+            for (int x = 0; x < width; x += 8, ++all) {
+                const unsigned long p = XGetPixel(image, x, y);
+                dark += ((p >> 16 & 0xff) + (p >> 8 & 0xff) + (p & 0xff)) < 3 * 80;
+            }
+        }
+        XDestroyImage(image);
+        return all ? double(dark) / all : 0;
+    }
+
   private:
     std::vector<long> property(Window w, Atom name, Atom type) const
     {
@@ -276,7 +321,7 @@ class Display_
     ::Display *m_dpy = nullptr;
     Window m_root = 0;
     int m_damageEvent = 0;
-    Atom m_netCloseWindow = 0, m_netWmPid = 0, m_windowType = 0, m_splashType = 0;
+    Atom m_netCloseWindow = 0, m_netWmPid = 0, m_windowType = 0, m_splashType = 0, m_netWmName = 0;
     long m_program = 0;
     std::map<Window, Tracked> m_windows;
 };
@@ -470,6 +515,181 @@ void row(const std::string &measure, const std::vector<double> &k, const std::ve
     std::fflush(stdout);
 }
 
+// ---- The experiment windows: a Flash movie started at once, a lab page, and memory
+// once the last of them has closed.
+
+// Resident kilobytes of `pid` and of all its descendants (the web engine's helpers), and
+// how many descendants there are.
+std::pair<long, int> treeResidentKb(pid_t pid)
+{
+    std::map<long, long> parentOf;
+    if (DIR *proc = opendir("/proc")) {
+        while (dirent *entry = readdir(proc)) {
+            const long child = std::atol(entry->d_name);
+            std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
+            std::string line;
+            if (child > 0 && std::getline(stat, line) && line.rfind(')') != std::string::npos) {
+                long parent = 0;
+                char state = 0;
+                std::sscanf(line.c_str() + line.rfind(')') + 1, " %c %ld", &state, &parent);
+                parentOf[child] = parent;
+            }
+        }
+        closedir(proc);
+    }
+    long kb = residentKb(pid);
+    int helpers = 0;
+    for (const auto &[child, parent] : parentOf) {
+        for (long up = parent; up > 1; up = parentOf.count(up) ? parentOf[up] : 0) {
+            if (up == pid) {
+                kb += residentKb(pid_t(child));
+                ++helpers;
+                break;
+            }
+        }
+    }
+    return {kb, helpers};
+}
+
+// The element window's controls (pixels of its client area) and the player's.
+constexpr int sodiumX = 76, sodiumY = 164; // on the table, as ironX/ironY
+constexpr int comboX = 108, comboY = 210, gotoLabX = 116, gotoLabY = 252;
+constexpr int startX = 40, startY = 428;                               // 开始实验
+constexpr int stageLeft = 8, stageTop = 8, stageW = 513, stageH = 393; // Sf1
+
+// The top-level window of the program whose title starts with `prefix`, mapped and painted
+// since `since`.
+Window paintedNamed(double since, const std::string &prefix)
+{
+    for (Window w : x->painted(since, 16)) {
+        if (x->name(w).rfind(prefix, 0) == 0)
+            return w;
+    }
+    return 0;
+}
+
+// Picks entry `index` of the element window's experiment list and presses 走进实验室;
+// the time of the press.
+double gotoLab(Window element, int index)
+{
+    const auto [ox, oy] = x->origin(element);
+    x->move(ox + comboX, oy + comboY);
+    x->click(); // the list opens
+    x->wait(300);
+    x->key(XK_Home);
+    for (int i = 0; i < index; ++i)
+        x->key(XK_Down);
+    x->key(XK_Return);
+    x->wait(300);
+    x->move(ox + gotoLabX, oy + gotoLabY);
+    x->wait(200);
+    return x->click();
+}
+
+void closeWindow(Window w, const std::string &what)
+{
+    x->close(w);
+    if (!x->pump([&] { return x->gone(w); }, 30000))
+        fail(what + " did not close");
+    x->wait(300);
+}
+
+// 走进实验室 on the movie, 开始实验 as soon as the player shows; the time from that press
+// until the movie's first frame is on the screen (its dark stage).
+double openMovie(Window element)
+{
+    const double t0 = gotoLab(element, 1);
+    Window player = 0;
+    if (!x->pump([&] { return (player = paintedNamed(t0, "化学实验(FLASH演示)")) != 0; }, 60000))
+        fail("no Flash player window", t0);
+    const auto [ox, oy] = x->origin(player);
+    x->move(ox + startX, oy + startY);
+    const double pressed = x->click();
+    if (!x->pump([&] { return x->darkShare(player, stageLeft, stageTop, stageW, stageH) > 0.5; }, 60000))
+        fail("the movie did not show within 60 s", t0);
+    const double ms = nowMs() - pressed;
+    closeWindow(player, "the player");
+    return ms;
+}
+
+// 走进实验室 on the lab page; the time until the page window's last repaint before a quiet
+// second.
+double openLabPage(Window element)
+{
+    const double t0 = gotoLab(element, 0);
+    Window lab = 0;
+    if (!x->pump([&] { return (lab = paintedNamed(t0, "化学实验：")) != 0; }, 60000))
+        fail("no lab page window", t0);
+    x->pump([&] { return nowMs() - x->tracked(lab).lastBigPaint > 1000; }, 60000);
+    const double ms = x->tracked(lab).lastBigPaint - t0;
+    closeWindow(lab, "the lab page");
+    return ms;
+}
+
+void experimentRows(const Program &p, int runs)
+{
+    // The program's cache of web files starts empty, in a folder of the benchmark's own.
+    char cacheHome[] = "/tmp/xbench-cache-XXXXXX";
+    if (!mkdtemp(cacheHome))
+        fail("no temporary folder");
+    setenv("XDG_CACHE_HOME", cacheHome, 1);
+    std::vector<double> movieEmptyCache, movieFirst, movieLater, labFirst, labLater;
+    std::vector<double> memBefore, memAfter, memAllAfter, helpersAfter;
+    for (int run = 0; run < runs; ++run) {
+        const double started = nowMs();
+        const pid_t pid = start(p);
+        Window splash = 0, main = 0;
+        if (!x->pump(
+                [&] {
+                    return (splash = paintedNamed(started, "Kelvora")) != 0 && x->name(splash) == "Kelvora";
+                },
+                60000))
+            fail("no splash", started);
+        x->close(splash); // closing the splash early shows the main window at once
+        if (!x->pump([&] { return (main = paintedNamed(started, "Kelvora v")) != 0; }, 60000))
+            fail("no main window", started);
+        x->wait(1000);
+        memBefore.push_back(double(residentKb(pid)) / 1024);
+        const auto [cx, cy] = clientPoint(main, sodiumX, sodiumY);
+        x->move(cx, cy);
+        x->wait(300);
+        const double t0 = x->click();
+        Window element = 0;
+        if (!x->pump([&] { return (element = paintedNamed(t0, "钠元素")) != 0; }, 60000))
+            fail("no element window for sodium", t0);
+        x->wait(1000);
+        for (int opening = 0; opening < 3; ++opening)
+            (opening ? movieLater : run ? movieFirst : movieEmptyCache).push_back(openMovie(element));
+        for (int opening = 0; opening < 3; ++opening)
+            (opening ? labLater : labFirst).push_back(openLabPage(element));
+        x->wait(5000); // the engine lets its helpers go
+        const auto [allKb, helpers] = treeResidentKb(pid);
+        memAfter.push_back(double(residentKb(pid)) / 1024);
+        memAllAfter.push_back(double(allKb) / 1024);
+        helpersAfter.push_back(helpers);
+        stop(pid);
+    }
+    std::string clean = std::string("rm -rf ") + cacheHome;
+    if (std::system(clean.c_str()) != 0)
+        std::fprintf(stderr, "xbench: %s left behind\n", cacheHome);
+    unsetenv("XDG_CACHE_HOME");
+    // Goals of their own, without a floor: the median of the runs.
+    const auto figure = [](const std::string &measure, const std::vector<double> &values, const char *unit,
+                           const char *goal) {
+        std::printf("%-52s %9.1f %9s %s %6s   %s\n", measure.c_str(), median(values), "-", unit, "-", goal);
+        std::fflush(stdout);
+    };
+    figure("Flash: 开始实验 at once -> first frame, empty cache", movieEmptyCache, "ms", "< 1000 ms");
+    figure("Flash: the same, first opening of a later run", movieFirst, "ms", "< 1000 ms");
+    figure("Flash: the same, later openings", movieLater, "ms", "< 1000 ms");
+    figure("Lab page: 走进实验室 -> painted, first opening", labFirst, "ms", "");
+    figure("Lab page: the same, later openings", labLater, "ms", "< 500 ms");
+    figure("Memory before the first experiment (Kelvora)", memBefore, "MB", "");
+    figure("Memory 5 s after the last experiment closed, Kelvora", memAfter, "MB", "<= 150 MB");
+    figure("  Kelvora and its helper processes", memAllAfter, "MB", "");
+    figure("  helper processes left", helpersAfter, "  ", "0");
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -479,7 +699,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "usage: xbench KELVORA_SHIPPED KELVORA_BIG FLOOR SHIPPED_DB BIG_DB\n");
         return 2;
     }
-    XSession session;
+    static XSession session; // static: a failing measure's exit still ends the desktop
     if (!session.start()) {
         std::fprintf(stderr, "xbench: %s\n", qPrintable(session.error()));
         return 2;
@@ -497,9 +717,10 @@ int main(int argc, char *argv[])
     const Program floorShipped{"floor", {argv[3], argv[4]}, 356, 124};
     const Program floorBig{"floor", {argv[3], argv[5]}, 356, 124};
     // XBENCH_RUNS: runs of each program per measure; XBENCH_ONLY: a list of the
-    // measures to run (start, click, editor), all by default.
+    // measures to run (start, click, editor, experiments), all by default.
     const int runs = std::getenv("XBENCH_RUNS") ? std::atoi(std::getenv("XBENCH_RUNS")) : 5;
-    const std::string only = std::getenv("XBENCH_ONLY") ? std::getenv("XBENCH_ONLY") : "start click editor";
+    const std::string only =
+        std::getenv("XBENCH_ONLY") ? std::getenv("XBENCH_ONLY") : "start click editor experiments";
     auto wanted = [&](const char *measure) { return only.find(measure) != std::string::npos; };
 
     std::printf("%-52s %9s %9s %s %6s   %s\n", "Measure (median of runs, interleaved)", "Kelvora", "Floor",
@@ -547,6 +768,8 @@ int main(int argc, char *argv[])
         clickRows("shipped", shipped, floorShipped);
         clickRows("1M", big, floorBig);
     }
+    if (wanted("experiments"))
+        experimentRows(shipped, std::max(runs, 2));
     if (!wanted("editor"))
         return 0;
 

@@ -27,6 +27,7 @@ private slots:
     void elementWindowComesFirstWithTheFocus();
     void viewersPickByMouseAndKeys();
     void labPageOpensMaximised();
+    void movieStartsStopsAndStaysStopped();
     void editorsAddAndModify_data();
     void editorsAddAndModify();
     void everyMenuItemOpensItsWindow();
@@ -60,6 +61,11 @@ const QString mainTitle = "^Kelvora v2\\.01 正式版$";
 const QRect ironButton = twRect(840 + 600 * 7, 960 + 600 * 3, 615, 615);
 const QRect statusBarPanels = QRect(0, 7905 - 375, 11880, 375);
 const QRect gotoLab(960, 3600, 1575, 375);
+const QRect experimentList(360, 3000, 2535, 300);
+const QRect sodiumButton = twRect(840, 960 + 600 * 2, 615, 615);
+const QRect playerStage(120, 120, 7695, 5895);
+const QRect startButton(120, 6240, 975, 375);
+const QRect stopButton(1200, 6240, 975, 375);
 const QRect compoundList(240, 720, 1815, 2400);
 const QRect compoundLabel(240, 480, 1815, 255);
 const QRect substanceList(120, 480, 1575, 780);
@@ -285,6 +291,49 @@ void tst_desktop::labPageOpensMaximised()
 
     m_desktop.key("alt+F4");
     QVERIFY(m_desktop.waitForNoWindow("^化学实验："));
+    QVERIFY(XSession::waitFor([&] { return m_desktop.activeWindow() == element; }));
+}
+
+// A movie: 开始实验 plays it, 停止实验 stops it, and a click on the stopped stage (where the
+// player lays its own play button) leaves it stopped.
+void tst_desktop::movieStartsStopsAndStaysStopped()
+{
+    const Window main = startProgram();
+    QVERIFY2(main, "no main window");
+    m_desktop.click(onTable(main, sodiumButton));
+    const Window element = m_desktop.waitForWindow("^钠元素$");
+    QVERIFY2(element, "no element window");
+    m_desktop.click(centreOf(element, experimentList));
+    m_desktop.key({"Home", "Down", "Return"}); // the second experiment: the sodium atom's movie
+    QTest::qWait(300);
+    m_desktop.click(centreOf(element, gotoLab));
+    const Window player = m_desktop.waitForWindow("^化学实验\\(FLASH演示\\)    钠原子核外电子", 30000);
+    QVERIFY2(player, "no player window");
+    QVERIFY(XSession::waitFor([&] { return m_desktop.activeWindow() == player; }));
+    const auto stage = [&] { return shot(player, playerStage); };
+    // Changes on the stage within `ms`.
+    const auto moves = [&](int ms) {
+        const QImage before = stage();
+        return XSession::waitFor([&] { return stage() != before; }, ms);
+    };
+    QTest::qWait(1000);
+    QVERIFY2(!moves(1500), "the movie plays before 开始实验");
+
+    m_desktop.click(centreOf(player, startButton));
+    QVERIFY2(XSession::waitFor([&] { return !blank(stage()); }, 30000), "the movie does not show");
+    QVERIFY2(moves(5000), "the movie does not play");
+
+    m_desktop.click(centreOf(player, stopButton));
+    QTest::qWait(1000);
+    QVERIFY2(!moves(2000), "the movie plays on after 停止实验");
+    m_desktop.click(centreOf(player, playerStage));
+    QTest::qWait(500);
+    QVERIFY2(!moves(2000), "a click on the stage started the movie again");
+
+    m_desktop.click(centreOf(player, startButton));
+    QVERIFY2(moves(10000), "开始实验 does not play the movie again");
+    m_desktop.key("alt+F4");
+    QVERIFY(m_desktop.waitForNoWindow("^化学实验"));
     QVERIFY(XSession::waitFor([&] { return m_desktop.activeWindow() == element; }));
 }
 
