@@ -121,7 +121,13 @@ QString open(QSqlDatabase &db, const Address &address, const QString &connection
     db.setConnectOptions(options.join(' '));
     if (db.open())
         return {};
-    const QString error = QString("无法连接数据库服务器%1：%2").arg(address.name(), db.lastError().text());
+    // libpq's text, one line per line of its own (it indents its hints with tabs).
+    QStringList reason = db.lastError().databaseText().split('\n', Qt::SkipEmptyParts);
+    for (QString &line : reason)
+        line = line.simplified();
+    const QString error = QString("无法连接数据库服务器%1。\n%2\n请确认服务器已经启动、这台计算机能连到它；"
+                                  "如果仍然不行，请学校的管理员检查 kelvora.ini 中的连接设置。")
+                              .arg(address.name(), reason.join('\n'));
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase(connectionName);
     return error;
