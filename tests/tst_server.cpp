@@ -8,9 +8,9 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
-#include <QScopeGuard>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
@@ -40,6 +40,7 @@ class tst_server : public QObject
 
     void everyQueryAnswersAsSQLite();
     void namesAreUniqueOnTheServer();
+    void statementsTheSessionLostArePreparedAgain();
     void settingsChooseTheDatabase_data();
     void settingsChooseTheDatabase();
     void serverRestartedWhileRunning();
@@ -241,6 +242,28 @@ void tst_server::namesAreUniqueOnTheServer()
     QCOMPARE(Queries::compoundByName(two, "氯化铁").recordCount(), 1);
     closeConnection(one);
     closeConnection(two);
+}
+
+// Reads keep their statements prepared on the connection; a session that lost them (as a
+// reset or a pooler does) gets them prepared again, under names it has not met.
+void tst_server::statementsTheSessionLostArePreparedAgain()
+{
+    QVERIFY(Fixture::server().recreate());
+    QVERIFY(Fixture::write(Fixture::server().connection(), tables()));
+    QSqlDatabase db;
+    QCOMPARE(Database::open(db, Fixture::server().connection(), "lost"), QString());
+    const auto iron = [&] { return Queries::elementByNumber(db, 26).value(2); };
+    const auto ironsCompounds = [&] { return Queries::compoundsOfElement(db, 26).recordCount(); };
+    const auto oxygensSubstances = [&] { return Queries::substancesOfElement(db, 8).recordCount(); };
+    QCOMPARE(iron(), "铁");
+    QCOMPARE(ironsCompounds(), 2);
+    QVERIFY(QSqlQuery(db).exec("DEALLOCATE ALL"));
+    for (int round = 0; round < 2; ++round) {
+        QCOMPARE(oxygensSubstances(), 2);
+        QCOMPARE(iron(), "铁");
+        QCOMPARE(ironsCompounds(), 2);
+    }
+    closeConnection(db);
 }
 
 void tst_server::settingsChooseTheDatabase_data()
