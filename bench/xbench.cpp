@@ -365,14 +365,15 @@ void stop(pid_t pid)
     x->wait(200); // let the windows go
 }
 
-// Kilobytes of memory the process holds (resident).
-long residentKb(pid_t pid)
+// Kilobytes of memory the process holds (resident), or of one kind of it ("RssAnon:" for
+// what is its own, not mapped from files such as its libraries).
+long residentKb(pid_t pid, const std::string &kind = "VmRSS:")
 {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string key;
     long value = 0;
     while (status >> key) {
-        if (key == "VmRSS:") {
+        if (key == kind) {
             status >> value;
             return value;
         }
@@ -634,7 +635,7 @@ void experimentRows(const Program &p, int runs)
         fail("no temporary folder");
     setenv("XDG_CACHE_HOME", cacheHome, 1);
     std::vector<double> movieEmptyCache, movieFirst, movieLater, labFirst, labLater;
-    std::vector<double> memBefore, memAfter, memAllAfter, helpersAfter;
+    std::vector<double> memBefore, memAfter, memAnonAfter, memAllAfter, helpersAfter;
     for (int run = 0; run < runs; ++run) {
         const double started = nowMs();
         const pid_t pid = start(p);
@@ -665,6 +666,7 @@ void experimentRows(const Program &p, int runs)
         x->wait(5000); // the engine lets its helpers go
         const auto [allKb, helpers] = treeResidentKb(pid);
         memAfter.push_back(double(residentKb(pid)) / 1024);
+        memAnonAfter.push_back(double(residentKb(pid, "RssAnon:")) / 1024);
         memAllAfter.push_back(double(allKb) / 1024);
         helpersAfter.push_back(helpers);
         stop(pid);
@@ -686,6 +688,7 @@ void experimentRows(const Program &p, int runs)
     figure("Lab page: the same, later openings", labLater, "ms", "< 500 ms");
     figure("Memory before the first experiment (Kelvora)", memBefore, "MB", "");
     figure("Memory 5 s after the last experiment closed, Kelvora", memAfter, "MB", "<= 150 MB");
+    figure("  of which its own (not mapped from files)", memAnonAfter, "MB", "");
     figure("  Kelvora and its helper processes", memAllAfter, "MB", "");
     figure("  helper processes left", helpersAfter, "  ", "0");
 }

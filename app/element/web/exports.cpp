@@ -4,6 +4,11 @@
 #include <utility>
 
 #include <QQuickWindow>
+#include <QTimer>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "element/web/FlashPlayer.h"
 #include "element/web/WebBrowser.h"
@@ -18,16 +23,34 @@ void startEngine()
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
 }
 
+// A moment after the last experiment window has gone, the memory that its page and
+// drawing freed goes back to the system: the C library would keep it in the program.
+template <class Control> Control *counted(Control *control)
+{
+    static int open = 0;
+    ++open;
+    QObject::connect(control->widget(), &QObject::destroyed, [] {
+        if (--open == 0) {
+            QTimer::singleShot(2000, [] {
+#ifdef __GLIBC__
+                if (open == 0)
+                    malloc_trim(0);
+#endif
+            });
+        }
+    });
+    return control;
+}
 }
 
 extern "C" Q_DECL_EXPORT FlashControl *createFlashPlayer(QWidget *parent, const QString &folder)
 {
     startEngine();
-    return new FlashPlayer(folder, parent);
+    return counted<FlashControl>(new FlashPlayer(folder, parent));
 }
 
 extern "C" Q_DECL_EXPORT BrowserControl *createWebBrowser(QWidget *parent, const QString &folder)
 {
     startEngine();
-    return new WebBrowser(folder, parent);
+    return counted<BrowserControl>(new WebBrowser(folder, parent));
 }
