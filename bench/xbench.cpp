@@ -88,7 +88,8 @@ class Display_
         m_netWmPid = XInternAtom(m_dpy, "_NET_WM_PID", False);
         m_netWmName = XInternAtom(m_dpy, "_NET_WM_NAME", False);
         m_windowType = XInternAtom(m_dpy, "_NET_WM_WINDOW_TYPE", False);
-        m_splashType = XInternAtom(m_dpy, "_NET_WM_WINDOW_TYPE_SPLASH", False);
+        m_splashTypes = {long(XInternAtom(m_dpy, "_NET_WM_WINDOW_TYPE_SPLASH", False)),
+                         long(XInternAtom(m_dpy, "_NET_WM_WINDOW_TYPE_UTILITY", False))};
         XSync(m_dpy, False);
     }
 
@@ -155,10 +156,13 @@ class Display_
         return pid.empty() ? 0 : pid[0];
     }
 
+    // Kelvora's splash is a frameless tool window (so that Alt+F4 reaches it), which
+    // X knows as a utility window.
     bool isSplash(Window w) const
     {
         const std::vector<long> types = property(w, m_windowType, XA_ATOM);
-        return std::find(types.begin(), types.end(), long(m_splashType)) != types.end();
+        return std::find_first_of(types.begin(), types.end(), m_splashTypes.begin(), m_splashTypes.end()) !=
+               types.end();
     }
 
     bool gone(Window w) const { return m_windows.at(w).gone; }
@@ -321,7 +325,8 @@ class Display_
     ::Display *m_dpy = nullptr;
     Window m_root = 0;
     int m_damageEvent = 0;
-    Atom m_netCloseWindow = 0, m_netWmPid = 0, m_windowType = 0, m_splashType = 0, m_netWmName = 0;
+    Atom m_netCloseWindow = 0, m_netWmPid = 0, m_windowType = 0, m_netWmName = 0;
+    std::vector<long> m_splashTypes;
     long m_program = 0;
     std::map<Window, Tracked> m_windows;
 };

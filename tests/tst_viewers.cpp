@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -47,6 +48,8 @@ private slots:
     void compoundListAndCaption();
     void compoundColumnsGoToTheirBoxes();
     void compoundPicksShowTheFirstRowAndReplaceTheCaption();
+    void longCompoundListReadsOnWhenLookedAt_data();
+    void longCompoundListReadsOnWhenLookedAt();
     void firstDownPicksTheFirstEntry_data();
     void firstDownPicksTheFirstEntry();
     void failingQueriesAreShown_data();
@@ -513,6 +516,70 @@ void tst_viewers::compoundPicksShowTheFirstRowAndReplaceTheCaption()
     pick(window, "List1", 1);
     QCOMPARE(window->windowTitle(), QString("铁元素的化合物      氯化铁"));
     QCOMPARE(boxText(window, "Text1_0"), QString("FeCl3"));
+}
+
+void tst_viewers::longCompoundListReadsOnWhenLookedAt_data()
+{
+    QTest::addColumn<QString>("lookedAt");
+    QTest::addColumn<int>("firstNames"); // distinct names among iron's first 64 rows
+    QTest::newRow("scrolled to the end") << "scroll" << 64;
+    QTest::newRow("picked by name") << "pick" << 64;
+    QTest::newRow("searched by typing") << "type" << 64;
+    QTest::newRow("first rows share a few names") << "" << 3;
+}
+
+// Iron's 150 compound rows: each name comes once, where its first row is, whether it
+// is listed at once or when the list is looked at further. (A server holds each name
+// once.)
+void tst_viewers::longCompoundListReadsOnWhenLookedAt()
+{
+    QFETCH(QString, lookedAt);
+    QFETCH(int, firstNames);
+    if (Fixture::onServer() && firstNames < 64)
+        QSKIP("a server holds each name once");
+    QStringList rows;
+    for (int i = 0; i < 150; ++i)
+        rows << (i < 64 ? QString("化合物%1").arg(i % firstNames) : QString("化合物%1").arg(i));
+    rows[140] = "Z化合物";
+    if (!Fixture::onServer()) {
+        rows[100] = "化合物1"; // listed already
+        rows[145] = "化合物120"; // listed at row 120
+    }
+    QStringList expected;
+    QHash<QString, QString> tables = Fixture::standard();
+    for (const QString &name : std::as_const(rows)) {
+        tables["compound"] +=
+            "element_class: 26\ncompound_name: " + name + "\nchemical_formula: F" + name + "\n\n";
+        if (!expected.contains(name))
+            expected << name;
+    }
+    tables["compound"] += "element_class: 29\ncompound_name: 氧化铜\n";
+    open(tables);
+    auto *window = showViewer<frmCompound>(26);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QListWidget *names = list(window, "List1");
+
+    if (!lookedAt.isEmpty()) {
+        QVERIFY(names->count() < expected.size());
+        QCOMPARE(entries(names), expected.mid(0, names->count()));
+    }
+    if (lookedAt == "scroll")
+        names->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+    if (lookedAt == "pick")
+        window->pick("Z化合物");
+    if (lookedAt == "type") {
+        names->setFocus();
+        QTest::keyClicks(names, "z");
+    }
+    QCOMPARE(entries(names), expected);
+    if (lookedAt == "scroll")
+        QVERIFY(names->selectedItems().isEmpty());
+    else if (!lookedAt.isEmpty())
+        QCOMPARE(names->currentItem()->text(), QString("Z化合物"));
+    if (lookedAt == "pick") {
+        QCOMPARE(window->windowTitle(), QString("铁元素的化合物      Z化合物"));
+        QCOMPARE(boxText(window, "Text1_0"), QString("FZ化合物"));
+    }
 }
 
 void tst_viewers::firstDownPicksTheFirstEntry_data()

@@ -106,6 +106,12 @@ Recordset substancesOfElement(const QSqlDatabase &db, int atomicNumber)
     return selectAll(db, Schema::danzhiTable(), "atomic_number = ?", {number(atomicNumber)});
 }
 
+Recordset substanceNamesOfElement(const QSqlDatabase &db, int atomicNumber)
+{
+    return selectColumns(db, Schema::danzhiTable(), {"chemical_formula", "element_name"}, "atomic_number = ?",
+                         {number(atomicNumber)});
+}
+
 Recordset substanceByName(const QSqlDatabase &db, const QString &name, Lock lock)
 {
     return selectAll(db, Schema::danzhiTable(), "element_name = ?", {name}, lock);
@@ -127,11 +133,13 @@ Recordset compoundsOfElement(const QSqlDatabase &db, int atomicNumber)
     return selectAll(db, Schema::compoundTable(), "element_class = ?", {number(atomicNumber)});
 }
 
-// Whether the element has compounds, from its index alone.
+// Whether the element has compounds, from its index alone: any row will do, so none
+// is sorted.
 Recordset anyCompoundOfElement(const QSqlDatabase &db, int atomicNumber)
 {
-    return selectColumns(db, Schema::compoundTable(), {"element_class"}, "element_class = ?",
-                         {number(atomicNumber)}, Lock::ReadOnly, 1);
+    return Recordset::open(db, Schema::compoundTable().name, {"element_class"},
+                           "SELECT rowid, element_class FROM compound WHERE element_class = ? LIMIT 1",
+                           {number(atomicNumber)}, Lock::ReadOnly);
 }
 
 Recordset compoundNamesOfElement(const QSqlDatabase &db, int atomicNumber)
@@ -141,6 +149,12 @@ Recordset compoundNamesOfElement(const QSqlDatabase &db, int atomicNumber)
                            "SELECT MIN(rowid), compound_name FROM compound WHERE element_class = ? "
                            "GROUP BY compound_name ORDER BY MIN(rowid)",
                            {number(atomicNumber)}, Lock::ReadOnly);
+}
+
+Recordset compoundNamesOfFirstRows(const QSqlDatabase &db, int atomicNumber, int rows)
+{
+    return selectColumns(db, Schema::compoundTable(), {"compound_name"}, "element_class = ?",
+                         {number(atomicNumber)}, Lock::ReadOnly, rows);
 }
 
 Recordset compoundOfElementByName(const QSqlDatabase &db, int atomicNumber, const QString &name)

@@ -31,6 +31,7 @@ Recordset experimentByTitle(const QSqlDatabase &db, const QString &title);
 
 // danzhi
 Recordset substancesOfElement(const QSqlDatabase &db, int atomicNumber);
+Recordset substanceNamesOfElement(const QSqlDatabase &db, int atomicNumber); // chemical_formula, element_name
 Recordset substanceByName(const QSqlDatabase &db, const QString &name, Lock lock = Lock::ReadOnly);
 Recordset substanceNames(const QSqlDatabase &db); // element_name
 // Append targets: existing rows are not read, and a new row whose name is stored
@@ -41,6 +42,8 @@ Recordset allSubstances(const QSqlDatabase &db);
 Recordset compoundsOfElement(const QSqlDatabase &db, int atomicNumber);
 Recordset anyCompoundOfElement(const QSqlDatabase &db, int atomicNumber);   // one row at most
 Recordset compoundNamesOfElement(const QSqlDatabase &db, int atomicNumber); // each name once
+// compound_name of the element's first `rows` rows, duplicates included.
+Recordset compoundNamesOfFirstRows(const QSqlDatabase &db, int atomicNumber, int rows);
 Recordset compoundOfElementByName(const QSqlDatabase &db, int atomicNumber, const QString &name);
 Recordset compoundNames(const QSqlDatabase &db); // compound_name, duplicates included
 Recordset compoundByName(const QSqlDatabase &db, const QString &name, Lock lock = Lock::ReadOnly);

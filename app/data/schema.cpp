@@ -24,6 +24,21 @@ const TableSchema &labTable()
     return t;
 }
 
+namespace {
+
+// The index an element's substances are found by. In SQLite it also holds what their
+// list shows, so that the list is read from it alone; a server indexes the element
+// alone, since its index entries may not exceed a third of a page and a formula may.
+QStringList substancesByElement(Engine engine)
+{
+    if (engine == Engine::Server)
+        return {"CREATE INDEX danzhi_atomic_number ON danzhi (atomic_number)"};
+    return {"CREATE INDEX danzhi_atomic_number_element_name_chemical_formula "
+            "ON danzhi (atomic_number, element_name, chemical_formula)"};
+}
+
+}
+
 const TableSchema &danzhiTable()
 {
     static const TableSchema t{"danzhi",
@@ -31,10 +46,10 @@ const TableSchema &danzhiTable()
                                 "english_name", "picture_file", "density", "melting_point", "boiling_point",
                                 "solubility_hot_water", "solubility_cold_water", "solubility_other_solvents",
                                 "source", "physical_state", "uses", "remarks"},
-                               {"atomic_number", "element_name"},
+                               {"element_name"},
                                "atomic_number",
                                {},
-                               nullptr,
+                               substancesByElement,
                                "element_name"};
     return t;
 }

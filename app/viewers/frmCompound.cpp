@@ -3,6 +3,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QSet>
 
 #include "data/queries.h"
 #include "shell/Module1.h"
@@ -10,6 +11,9 @@
 #include "viewers/viewerparts.h"
 
 namespace {
+
+// Rows read for the list at load: names for several screens of it.
+constexpr int firstRows = 64;
 
 const BoxMapping boxes[] = {
     {"Text1_0", "Label2", "化学式：", {tw(2705), tw(370)}, twRect(3480, 330, 1935, 270), false, 4},
@@ -62,7 +66,6 @@ frmCompound::frmCompound()
 
     m_list1->setObjectName("List1");
     m_list1->setGeometry(twRect(240, 720, 1815, 2400));
-    m_list1->setUniformItemSizes(true); // thousands of names are laid out at once
     ViewerParts::setTextColour(m_list1, Qt::magenta);
     // A pick is a change of the selection, not the current row taken with the focus.
     connect(m_list1, &QListWidget::itemSelectionChanged, this, &frmCompound::List1_Click);
@@ -82,11 +85,40 @@ void frmCompound::load()
     setWindowTitle(m_baseCaption);
     element.close();
 
-    Recordset names = Queries::compoundNamesOfElement(Module1::db_connection, m_element);
-    ViewerParts::failed(this, names);
-    for (names.moveFirst(); !names.eof(); names.moveNext())
-        ViewerParts::addRow(m_list1, names.value(0));
-    names.close();
+    // Each name once, where its first row is. An element may have thousands: the list
+    // starts with the names of its first rows and reads the rest when it is looked at.
+    Recordset first = Queries::compoundNamesOfFirstRows(Module1::db_connection, m_element, firstRows);
+    if (ViewerParts::failed(this, first))
+        return;
+    QStringList names;
+    for (first.moveFirst(); !first.eof(); first.moveNext()) {
+        if (!names.contains(first.value(0)))
+            names << first.value(0);
+    }
+    const bool more = first.recordCount() == firstRows;
+    first.close();
+    m_list1->addItems(names);
+    if (!more)
+        return;
+    if (names.size() < firstRows / 2) // too few to scroll through: all of them now
+        m_list1->addItems(namesAfter(names));
+    else
+        m_list1->setRest([this, names] { return namesAfter(names); });
+}
+
+// The element's names that `listed` lacks, in the order of their first rows.
+QStringList frmCompound::namesAfter(const QStringList &listed)
+{
+    Recordset all = Queries::compoundNamesOfElement(Module1::db_connection, m_element);
+    ViewerParts::failed(this, all);
+    const QSet<QString> skipped(listed.begin(), listed.end());
+    QStringList rest;
+    for (all.moveFirst(); !all.eof(); all.moveNext()) {
+        if (!skipped.contains(all.value(0)))
+            rest << all.value(0);
+    }
+    all.close();
+    return rest;
 }
 
 void frmCompound::List1_Click()
@@ -104,5 +136,5 @@ void frmCompound::List1_Click()
 
 void frmCompound::pick(const QString &name)
 {
-    ViewerParts::pick(m_list1, name);
+    m_list1->pick(name);
 }

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-class QListWidget;
+class PickList;
 
 // The compounds of one element: the list of their names and the data of the compound
 // picked from it. Loads for Module1::current_atomic_number when constructed and keeps
@@ -19,10 +19,11 @@ public:
 
 private:
     void load();
+    QStringList namesAfter(const QStringList &listed);
     void List1_Click();
 
     qint16 m_element = 0;
     QString m_baseCaption;
-    QListWidget *m_list1;
+    PickList *m_list1;
     QList<QWidget *> m_boxes;
 };

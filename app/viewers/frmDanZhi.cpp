@@ -98,14 +98,17 @@ void frmDanZhi::load()
 
     // Each substance by its name, or by its formula where it has none; a row with
     // neither has nothing to list it by.
-    Recordset substances = Queries::substancesOfElement(Module1::db_connection, number);
+    enum { ListedFormula, ListedName };
+    Recordset substances = Queries::substanceNamesOfElement(Module1::db_connection, number);
     ViewerParts::failed(this, substances);
+    QStringList entries;
     for (substances.moveFirst(); !substances.eof(); substances.moveNext()) {
-        const int by = substances.isNull(ElementName) ? ChemicalFormula : ElementName;
+        const int by = substances.isNull(ListedName) ? ListedFormula : ListedName;
         if (!substances.isNull(by))
-            ViewerParts::addRow(m_lstDanZhi, substances.value(by));
+            entries << substances.value(by);
     }
     substances.close();
+    m_lstDanZhi->addItems(entries);
 }
 
 void frmDanZhi::lstDanZhi_Click()
@@ -143,5 +146,5 @@ void frmDanZhi::showPicture(const Recordset &substance)
 
 void frmDanZhi::pick(const QString &name)
 {
-    ViewerParts::pick(m_lstDanZhi, name);
+    m_lstDanZhi->pick(name);
 }

@@ -4,6 +4,7 @@
 
 class QLabel;
 class QListWidget;
+class PickList;
 class Recordset;
 
 // The elemental substances of one element: the list, and the data and picture of the
@@ -23,7 +24,7 @@ private:
     void lstDanZhi_Click();
     void showPicture(const Recordset &substance);
 
-    QListWidget *m_lstDanZhi;
+    PickList *m_lstDanZhi;
     QLabel *m_image1;
     QListWidget *m_list2;
     QList<QWidget *> m_boxes;

@@ -1,10 +1,15 @@
 #include "viewerparts.h"
 
+#include <utility>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QToolTip>
 
 #include "data/recordset.h"
 #include "shell/twips.h"
@@ -15,6 +20,10 @@ namespace {
 // value of 100,000 characters would hold the window for seconds.
 constexpr qsizetype lineShown = 100;
 constexpr qsizetype multiLineShown = 1000;
+
+// Rows are as tall as the designed font's, so that a list shows as many rows as it was
+// laid out for.
+const QSize rowSize(0, tw(210));
 
 // `value` whole, or its first `limit` characters and how long it is.
 QString shownPart(const QString &value, qsizetype limit)
@@ -46,6 +55,62 @@ QWidget *createBox(QWidget *parent, const BoxMapping &mapping)
     return box;
 }
 
+// A pick list's rows: their size and tooltip come from here rather than from data held
+// by each of thousands of rows.
+class PickRows final : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override { return rowSize; }
+
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override
+    {
+        if (event->type() != QEvent::ToolTip)
+            return QStyledItemDelegate::helpEvent(event, view, option, index);
+        QToolTip::showText(event->globalPos(), shownPart(index.data().toString(), lineShown), view,
+                           option.rect);
+        return true;
+    }
+};
+
+}
+
+PickList::PickList(QWidget *parent)
+    : QListWidget(parent)
+{
+    setItemDelegate(new PickRows(this));
+    setUniformItemSizes(true);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (value == verticalScrollBar()->maximum())
+            addRest();
+    });
+}
+
+void PickList::setRest(std::function<QStringList()> rest)
+{
+    m_rest = std::move(rest);
+}
+
+void PickList::addRest()
+{
+    if (m_rest)
+        addItems(std::exchange(m_rest, nullptr)());
+}
+
+void PickList::pick(const QString &text)
+{
+    addRest();
+    const QList<QListWidgetItem *> rows = findItems(text, Qt::MatchExactly);
+    if (!rows.isEmpty())
+        setCurrentItem(rows.first());
+}
+
+void PickList::keyboardSearch(const QString &search)
+{
+    addRest();
+    QListWidget::keyboardSearch(search);
 }
 
 void PickList::focusInEvent(QFocusEvent *event)
@@ -101,7 +166,7 @@ void addRow(QListWidget *list, const QString &text)
 {
     // Made whole before it joins the list, which then lays it out once.
     auto *row = new QListWidgetItem(text);
-    row->setSizeHint(QSize(0, tw(210)));
+    row->setSizeHint(rowSize);
     row->setToolTip(shownPart(text, lineShown)); // a narrow row shows the beginning of a long value
     list->addItem(row);
 }
@@ -112,13 +177,6 @@ void setTextColour(QWidget *widget, const QColor &colour)
     pal.setColor(QPalette::WindowText, colour);
     pal.setColor(QPalette::Text, colour);
     widget->setPalette(pal);
-}
-
-void pick(QListWidget *list, const QString &text)
-{
-    const QList<QListWidgetItem *> rows = list->findItems(text, Qt::MatchExactly);
-    if (!rows.isEmpty())
-        list->setCurrentItem(rows.first());
 }
 
 }

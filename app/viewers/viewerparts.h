@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <span>
 
 #include <QList>
@@ -25,16 +26,32 @@ struct BoxMapping
     int column;          // position in the row
 };
 
-// The list a viewer's entry is picked from. Until something is picked no entry is
-// current, so that the first Down picks the first entry (Qt makes the first entry
-// current when the list takes the focus, and Down would then pick the second).
+// The list a viewer's entry is picked from, which may hold thousands of entries: filled
+// in one step (addItems), its rows as tall as ViewerParts::addRow's and their tooltips
+// made only when shown. Until something is picked no entry is current, so that the
+// first Down picks the first entry (Qt makes the first entry current when the list takes
+// the focus, and Down would then pick the second).
 class PickList final : public QListWidget
 {
 public:
-    using QListWidget::QListWidget;
+    explicit PickList(QWidget *parent);
+
+    // `rest` gives the entries after those added so far. It is asked once, when the
+    // list is scrolled to its end, searched by typing or picked from by name, so that a
+    // window shows without waiting for thousands of entries nobody has looked at yet.
+    void setRest(std::function<QStringList()> rest);
+
+    // Selects the entry `text`, which runs the list's click handler.
+    void pick(const QString &text);
 
 protected:
     void focusInEvent(QFocusEvent *event) override;
+    void keyboardSearch(const QString &search) override;
+
+private:
+    void addRest();
+
+    std::function<QStringList()> m_rest;
 };
 
 // What the substance and compound viewers have in common.
@@ -60,9 +77,6 @@ bool failed(QWidget *window, const Recordset &set);
 // so that a list shows as many rows as it was laid out for. The row keeps the whole
 // text; its tooltip shows what a box would.
 void addRow(QListWidget *list, const QString &text);
-
-// Selects the row `text` of `list`, which runs the list's click handler.
-void pick(QListWidget *list, const QString &text);
 
 // Text of a label, frame, list or box in `colour`.
 void setTextColour(QWidget *widget, const QColor &colour);
