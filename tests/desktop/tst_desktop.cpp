@@ -159,9 +159,12 @@ void tst_desktop::splashClosedEarlyShowsTheMainWindowAtOnce()
 {
     QVERIFY(m_desktop.launch(m_folder + "/kelvora"));
     QElapsedTimer sinceSplash;
-    QVERIFY2(m_desktop.waitForWindow("^Kelvora$", 20000), "no splash");
+    const Window splash = m_desktop.waitForWindow("^Kelvora$", 20000);
+    QVERIFY2(splash, "no splash");
     sinceSplash.start();
     QVERIFY(m_desktop.windows(mainTitle).isEmpty());
+    // On a busy machine the splash is mapped before the window manager gives it the keyboard.
+    QVERIFY(XSession::waitFor([&] { return m_desktop.activeWindow() == splash; }, 3000));
 
     // Alt+F4 reaches the splash, which hands over long before its five seconds.
     m_desktop.key("alt+F4");
