@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <functional>
@@ -26,6 +25,7 @@
 #include "data/schema.h"
 #include "shell/Module1.h"
 #include "shell/application.h"
+#include "support.h"
 
 // Times the two editors over a database of 100,000 compounds and 100,000 substances
 // (built in a temporary folder from the shipped element rows): opening the window,
@@ -36,12 +36,6 @@ namespace {
 
 constexpr int rows = 100000;
 constexpr int runs = 20;
-
-double percentile(std::vector<double> values, double fraction)
-{
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, size_t(fraction * double(values.size())))];
-}
 
 // Wall-clock time, and the time this thread had the processor: on a busy machine the
 // second shows what the work itself costs.
@@ -66,8 +60,8 @@ void report(const QString &what, const std::vector<Sample> &samples)
         cpu.push_back(s.cpu);
     }
     std::printf("%-50s n=%-3zu wall median %7.1f max %7.1f ms   cpu median %7.1f max %7.1f ms\n",
-                qPrintable(what), samples.size(), percentile(wall, 0.5), percentile(wall, 1.0),
-                percentile(cpu, 0.5), percentile(cpu, 1.0));
+                qPrintable(what), samples.size(), Bench::percentile(wall, 0.5), Bench::percentile(wall, 1.0),
+                Bench::percentile(cpu, 0.5), Bench::percentile(cpu, 1.0));
 }
 
 Sample timed(const std::function<void()> &action)
@@ -202,12 +196,7 @@ void measure(const QString &name, std::function<QDialog *()> open)
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &message) {
-        if (!message.startsWith("This plugin does not support"))
-            std::fprintf(stderr, "%s\n", qPrintable(message));
-    });
+    Bench::startOffscreen();
     QApplication app(argc, argv);
     configureApplication(app);
 

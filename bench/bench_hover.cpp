@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -9,11 +8,11 @@
 #include <QSqlQuery>
 #include <QTest>
 
-#include "data/database.h"
 #include "element/formelement.h"
 #include "shell/Module1.h"
 #include "shell/application.h"
 #include "shell/mainform.h"
+#include "support.h"
 
 // Times on the shipped database: an element hover (query, five status panels, tooltip)
 // over 10,000 moves across all elements, 200 more while another program holds the
@@ -24,16 +23,10 @@ constexpr int hovers = 10000;
 constexpr int clicks = 200;
 constexpr int lockedHovers = 200;
 
-double percentile(std::vector<double> values, double fraction)
-{
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, size_t(fraction * double(values.size())))];
-}
-
 void report(const char *what, const std::vector<double> &ms)
 {
     std::printf("%-44s n=%-6zu median %.3f ms   p99 %.3f ms   max %.3f ms\n", what, ms.size(),
-                percentile(ms, 0.5), percentile(ms, 0.99), percentile(ms, 1.0));
+                Bench::percentile(ms, 0.5), Bench::percentile(ms, 0.99), Bench::percentile(ms, 1.0));
 }
 
 // Notes when the element window paints for the first time.
@@ -55,25 +48,12 @@ protected:
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The offscreen platform says on every raise() that it cannot; nothing else is dropped.
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &message) {
-        if (!message.startsWith("This plugin does not support"))
-            std::fprintf(stderr, "%s\n", qPrintable(message));
-    });
+    Bench::startOffscreen();
     QApplication app(argc, argv);
     configureApplication(app);
 
     mainform main;
-    const QString error = Database::open(Module1::db_connection, KELVORA_PROGRAM_DIR "/element.mdb",
-                                         Module1::connectionName);
-    if (!error.isEmpty()) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        return 1;
-    }
-    main.show();
-    if (!QTest::qWaitForWindowExposed(&main))
+    if (!Bench::showMainWindow(main, KELVORA_PROGRAM_DIR "/element.mdb"))
         return 1;
     std::vector<QPushButton *> elements;
     for (int n = 1; n <= 112; ++n)

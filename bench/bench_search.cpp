@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -14,11 +13,11 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "data/database.h"
 #include "data/search.h"
 #include "shell/Module1.h"
 #include "shell/application.h"
 #include "shell/mainform.h"
+#include "support.h"
 
 // bench_search [DATABASE]: each keystroke in 查找 until its hits have painted, on the
 // shipped database or on DATABASE (one grown to 1,000,000 compounds, say), beside a floor:
@@ -34,17 +33,12 @@ const QStringList typed{
     "zhonggesuanjia", "fe",  "x",   "l"};
 const QStringList committed{"硫酸", "胆矾", "氧化", "铁", "烧碱", "氢氧化钠"};
 
-double percentile(std::vector<double> values, double fraction)
-{
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, size_t(fraction * double(values.size())))];
-}
-
 void report(const char *what, const std::vector<double> &ms, const std::vector<double> &floor)
 {
     std::printf("%-34s n=%-5zu median %7.3f ms  p99 %7.3f ms  max %7.3f ms  (floor x%.1f / x%.1f)\n", what,
-                ms.size(), percentile(ms, 0.5), percentile(ms, 0.99), percentile(ms, 1.0),
-                percentile(ms, 0.5) / percentile(floor, 0.5), percentile(ms, 0.99) / percentile(floor, 0.99));
+                ms.size(), Bench::percentile(ms, 0.5), Bench::percentile(ms, 0.99),
+                Bench::percentile(ms, 1.0), Bench::percentile(ms, 0.5) / Bench::percentile(floor, 0.5),
+                Bench::percentile(ms, 0.99) / Bench::percentile(floor, 0.99));
 }
 
 double residentMb(const char *field = "VmRSS:")
@@ -115,12 +109,7 @@ std::vector<double> keystrokes(QLineEdit *box, QTreeWidget *list)
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &message) {
-        if (!message.startsWith("This plugin does not support"))
-            std::fprintf(stderr, "%s\n", qPrintable(message));
-    });
+    Bench::startOffscreen();
     QApplication app(argc, argv);
     configureApplication(app);
     const QString path = argc > 1 ? QString::fromLocal8Bit(argv[1]) : KELVORA_PROGRAM_DIR "/element.mdb";
@@ -144,13 +133,7 @@ int main(int argc, char *argv[])
     floor.hide();
 
     mainform main;
-    const QString error = Database::open(Module1::db_connection, path, Module1::connectionName);
-    if (!error.isEmpty()) {
-        std::fprintf(stderr, "%s\n", qPrintable(error));
-        return 1;
-    }
-    main.show();
-    if (!QTest::qWaitForWindowExposed(&main))
+    if (!Bench::showMainWindow(main, path))
         return 1;
     QSqlQuery count(Module1::db_connection);
     count.exec("SELECT (SELECT count(*) FROM compound), (SELECT count(*) FROM danzhi), "

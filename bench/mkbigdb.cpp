@@ -3,10 +3,12 @@
 // 1,000,000 compounds and 100,000 substances). The new rows copy the shipped ones in
 // turn, each under a name of its own, and belong to elements drawn at random, so that
 // one element's rows lie scattered over the whole file as years of typing leave them.
+// The search's index is brought up to date before the file is handed over.
 #include <cstdio>
 #include <random>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -15,6 +17,7 @@
 #include <QVariant>
 
 #include "data/schema.h"
+#include "data/search.h"
 
 namespace {
 
@@ -97,6 +100,12 @@ int main(int argc, char *argv[])
                 error = grow(db, Schema::danzhiTable(), "atomic_number", "element_name", substances);
             if (error.isEmpty() && !db.commit())
                 error = db.lastError().text();
+            // Indexed here as the program would index it, so that the benchmark finds it ready.
+            QElapsedTimer indexing;
+            indexing.start();
+            if (error.isEmpty())
+                error = Search::catchUp(db);
+            std::printf("mkbigdb: indexed for the search in %.0f s\n", double(indexing.elapsed()) / 1000);
             db.close();
         }
     }

@@ -52,13 +52,7 @@ void tst_formelement::initTestCase()
 
 void tst_formelement::cleanup()
 {
-    m_main.reset();
-    for (QWidget *window : QApplication::topLevelWidgets()) {
-        if (qobject_cast<formelement *>(window))
-            delete window;
-    }
-    if (Module1::db_connection.isOpen())
-        Database::close(Module1::db_connection);
+    Fixture::closeMainWindow(m_main);
 }
 
 formelement *tst_formelement::open(const QString &elementRows, int n)
@@ -67,10 +61,8 @@ formelement *tst_formelement::open(const QString &elementRows, int n)
     tables["element_table_list"] = elementRows;
     if (!Fixture::install(tables))
         return nullptr;
-    m_main = std::make_unique<mainform>();
-    if (!m_main->load().isEmpty())
+    if (!(m_main = Fixture::showMainWindow()))
         return nullptr;
-    m_main->show();
     Mouse::click(m_main->findChild<QPushButton *>(QString("Command1_%1").arg(n)));
     for (QWidget *window : QApplication::topLevelWidgets()) {
         if (auto *found = qobject_cast<formelement *>(window); found && found->isVisible())

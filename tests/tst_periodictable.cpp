@@ -73,21 +73,12 @@ void tst_periodictable::init()
         tables["element_table_list"], "atomic_number: 43",
         "atomic_number: 43\nelement_symbol: Tc\nelement_name: 锝\natomic_weight: [98]");
     QVERIFY(Fixture::install(tables));
-    m_main = std::make_unique<mainform>();
-    QCOMPARE(m_main->load(), QString());
-    m_main->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+    QVERIFY((m_main = Fixture::showMainWindow()));
 }
 
 void tst_periodictable::cleanup()
 {
-    m_main.reset();
-    for (QWidget *window : QApplication::topLevelWidgets()) {
-        if (qobject_cast<formelement *>(window))
-            delete window;
-    }
-    if (Module1::db_connection.isOpen())
-        Database::close(Module1::db_connection);
+    Fixture::closeMainWindow(m_main);
 }
 
 QPushButton *tst_periodictable::button(const QString &name) const

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QInputMethodEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -20,6 +21,7 @@
 #include "shell/application.h"
 #include "shell/mainform.h"
 #include "support/fixture.h"
+#include "support/mouse.h"
 
 using Queries::Edition;
 using Search::Group;
@@ -44,6 +46,8 @@ private slots:
     void openingAHit();
     void recordSavedInTheEditorIsFound();
     void changedAndDeletedRowsLeaveTheirOldKeys();
+    void indexRebuiltAfreshEqualsTheOneKeptRowByRow();
+    void longQueueIsIndexedWhileTheWindowAnswers();
 
 private:
     QWidget *findWindow() const;
@@ -67,21 +71,12 @@ void tst_search::init()
     QFile::remove(database);
     QVERIFY(QFile::copy(KELVORA_PROGRAM_DIR "/element.mdb", database));
     QFile::setPermissions(database, QFile::ReadOwner | QFile::WriteOwner);
-    m_main = std::make_unique<mainform>();
-    QCOMPARE(m_main->load(), QString());
-    m_main->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+    QVERIFY((m_main = Fixture::showMainWindow()));
 }
 
 void tst_search::cleanup()
 {
-    m_main.reset();
-    for (QWidget *window : QApplication::topLevelWidgets()) {
-        if (window->isWindow() && window->objectName() != "" && !window->parentWidget())
-            delete window;
-    }
-    if (Module1::db_connection.isOpen())
-        Database::close(Module1::db_connection);
+    Fixture::closeMainWindow(m_main);
 }
 
 QWidget *tst_search::findWindow() const
@@ -212,7 +207,7 @@ void tst_search::openingAHit()
     QFETCH(QString, window);
     QFETCH(QString, caption);
     // The windows of another element are open: the hit still lands on its own.
-    QTest::mouseClick(m_main->findChild<QPushButton *>("Command1_8"), Qt::LeftButton);
+    Mouse::click(m_main->findChild<QPushButton *>("Command1_8"));
     QTest::keyClick(m_main.get(), Qt::Key_F, Qt::ControlModifier);
     QVERIFY(findWindow() && findWindow()->isVisible());
     type(text);
@@ -221,9 +216,8 @@ void tst_search::openingAHit()
     if (doubleClick) {
         QWidget *viewport = list->viewport();
         const QPoint at = list->visualItemRect(list->currentItem()).center();
-        QCOMPARE(viewport->childAt(at), nullptr); // nothing covers the row
-        QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
-        QTest::mouseDClick(viewport, Qt::LeftButton, {}, at);
+        Mouse::click(viewport, at);
+        Mouse::doubleClick(viewport, at);
     } else {
         QTest::keyClick(findWindow()->findChild<QLineEdit *>("Text1"), Qt::Key_Return);
     }
@@ -259,8 +253,8 @@ void tst_search::recordSavedInTheEditorIsFound()
         QTest::keyClick(elements->view(), Qt::Key_Return);
         Fixture::whenModal(
             [](QWidget *ask) { static_cast<QMessageBox *>(ask)->button(QMessageBox::Yes)->click(); });
-        QTest::mouseClick(editor->findChild<QPushButton *>("Command1"), Qt::LeftButton);
-        QTest::mouseClick(editor->findChild<QPushButton *>("Command2"), Qt::LeftButton);
+        Mouse::click(editor->findChild<QPushButton *>("Command1"));
+        Mouse::click(editor->findChild<QPushButton *>("Command2"));
     });
     m_main->findChild<QAction *>("Compound_do")->trigger();
 
@@ -284,6 +278,64 @@ void tst_search::changedAndDeletedRowsLeaveTheirOldKeys()
         QVERIFY(hit.name != "硫酸钠");
     QVERIFY(q.exec("SELECT count(*) FROM search_pending") && q.next());
     QCOMPARE(q.value(0).toInt(), 0);
+}
+
+// Every key of the index, and every record's list of keys, in order.
+static QStringList indexDump()
+{
+    QStringList rows;
+    QSqlQuery q(Module1::db_connection);
+    for (const char *sql : {"SELECT kind, search_key, record FROM search_key ORDER BY 1, 2, 3",
+                            "SELECT kind, record, search_keys FROM search_record ORDER BY 1, 2"}) {
+        q.exec(sql);
+        while (q.next())
+            rows << q.value(0).toString() + '|' + q.value(1).toString() + '|' + q.value(2).toString();
+    }
+    return rows;
+}
+
+void tst_search::indexRebuiltAfreshEqualsTheOneKeptRowByRow()
+{
+    QSqlQuery q(Module1::db_connection);
+    QVERIFY(q.exec("UPDATE compound SET compound_name = '蓝矾晶体' WHERE compound_name = '五水合硫酸铜'"));
+    QVERIFY(q.exec("DELETE FROM compound WHERE compound_name = '硫酸钠'"));
+    QVERIFY(q.exec("DELETE FROM danzhi WHERE element_name = '金刚石'"));
+    QCOMPARE(Search::catchUp(Module1::db_connection), QString());
+    const QStringList byRow = indexDump();
+    QVERIFY(byRow.size() > 5000);
+
+    // The queue holds every row, and rows that are gone: all indexed afresh, as a database
+    // grown by another program would be.
+    QVERIFY(q.exec("INSERT INTO search_pending (kind, record) SELECT 'c', rowid FROM compound"));
+    QVERIFY(q.exec("INSERT INTO search_pending (kind, record) VALUES ('c', '99999'), ('d', '99999')"));
+    QVERIFY(q.exec("INSERT INTO search_pending (kind, record) SELECT 'd', rowid FROM danzhi"));
+    QCOMPARE(Search::catchUp(Module1::db_connection, std::atomic_bool{}, 1), QString());
+    QCOMPARE(indexDump(), byRow);
+    QVERIFY(q.exec("SELECT count(*) FROM search_pending") && q.next());
+    QCOMPARE(q.value(0).toInt(), 0);
+    QCOMPARE(Search::find(Module1::db_connection, Edition::Classic, "lanfanjingti", 30).hits.value(0).name,
+             QString("蓝矾晶体"));
+}
+
+// Rows written by another program beyond what a keystroke may index: the window answers
+// at once from what is indexed, says that more is coming, and shows the rest when done.
+void tst_search::longQueueIsIndexedWhileTheWindowAnswers()
+{
+    QSqlQuery q(Module1::db_connection);
+    QVERIFY(q.exec("BEGIN"));
+    for (int n = 0; n <= Search::queueIndexedByFind; ++n)
+        QVERIFY(q.exec(
+            QString("INSERT INTO compound (element_class, compound_name) VALUES ('29', '磷酸铜%1')").arg(n)));
+    QVERIFY(q.exec("COMMIT"));
+    m_main->findChild<QAction *>("ME_FIND")->trigger();
+    type("linsuantong");
+    auto *list = findWindow()->findChild<QTreeWidget *>("List1");
+    auto *note = findWindow()->findChild<QLabel *>("Label2");
+    QCOMPARE(list->topLevelItemCount(), 0);
+    QCOMPARE(note->text(), QString("正在为查找整理记录，有些记录稍后才能找到。"));
+    QTRY_VERIFY_WITH_TIMEOUT(list->currentItem(), 30000);
+    QCOMPARE(list->currentItem()->text(0), QString("磷酸铜0（铜）"));
+    QCOMPARE(note->text(), QString());
 }
 
 QTEST_MAIN(tst_search)

@@ -15,6 +15,7 @@
 #include "shell/mainform.h"
 #include "shell/twips.h"
 #include "support/fixture.h"
+#include "support/mouse.h"
 
 // Today's periodic table beside the classic one: the menu item that switches, the
 // 118 cells with the names of 2017, the pinyin it shows, and a classic table that
@@ -62,24 +63,13 @@ void tst_todaytable::init()
 
 void tst_todaytable::newMainWindow()
 {
-    m_main.reset();
-    if (Module1::db_connection.isOpen())
-        Database::close(Module1::db_connection);
-    m_main = std::make_unique<mainform>();
-    QCOMPARE(m_main->load(), QString());
-    m_main->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+    Fixture::closeMainWindow(m_main);
+    QVERIFY((m_main = Fixture::showMainWindow()));
 }
 
 void tst_todaytable::cleanup()
 {
-    m_main.reset();
-    for (QWidget *window : QApplication::topLevelWidgets()) {
-        if (qobject_cast<formelement *>(window))
-            delete window;
-    }
-    if (Module1::db_connection.isOpen())
-        Database::close(Module1::db_connection);
+    Fixture::closeMainWindow(m_main);
 }
 
 QPushButton *tst_todaytable::cell(int number) const
@@ -224,7 +214,7 @@ void tst_todaytable::hoverReadsTheNameAloud()
 void tst_todaytable::clickOpensTodaysData()
 {
     todayItem()->trigger();
-    QTest::mouseClick(cell(117), Qt::LeftButton);
+    Mouse::click(cell(117));
     formelement *window = nullptr;
     for (QWidget *w : QApplication::topLevelWidgets()) {
         if (auto *found = qobject_cast<formelement *>(w); found && found->isVisible())

@@ -1,10 +1,14 @@
 #include "search.h"
 
+#include "database.h"
+
 #include <algorithm>
+#include <atomic>
 
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 
 #include "dataerror.h"
 #include "engine.h"
@@ -88,17 +92,25 @@ class ReadingCache
 struct Source
 {
     QString kind;
-    QString rowSql; // name, formula, English name, common name, atomic number of one row
+    QString table;
+    QString columns; // name, formula, English name, common name, atomic number
+    QString rowSql() const { return QString("SELECT %1 FROM %2 WHERE rowid = ?").arg(columns, table); }
 };
 
-const Source substances{"d", "SELECT element_name, chemical_formula, english_name, NULL, atomic_number "
-                             "FROM danzhi WHERE rowid = ?"};
-const Source compounds{"c", "SELECT compound_name, chemical_formula, english_name, common_name, "
-                            "element_class FROM compound WHERE rowid = ?"};
+const Source substances{"d", "danzhi", "element_name, chemical_formula, english_name, NULL, atomic_number"};
+const Source compounds{"c", "compound",
+                       "compound_name, chemical_formula, english_name, common_name, element_class"};
+const Source *const sources[] = {&substances, &compounds};
 
 QString failure(const QSqlQuery &query)
 {
     return query.lastError().text();
+}
+
+QStringList keysOfRow(const QSqlQuery &row, ReadingCache &readings)
+{
+    return recordKeys(row.value(0).toString(), row.value(1).toString(), row.value(2).toString(),
+                      row.value(3).toString(), std::ref(readings));
 }
 
 // Replaces the keys of one queued row with those of its present state.
@@ -127,8 +139,7 @@ QString reindex(QSqlQuery &row, QSqlQuery &oldKeys, QSqlQuery &dropKey, QSqlQuer
         forget.addBindValue(record);
         return forget.exec() ? QString() : failure(forget);
     }
-    const QStringList keys = recordKeys(row.value(0).toString(), row.value(1).toString(),
-                                        row.value(2).toString(), row.value(3).toString(), std::ref(readings));
+    const QStringList keys = keysOfRow(row, readings);
     row.finish();
     for (const QString &key : keys) {
         addKey.addBindValue(kind);
@@ -141,6 +152,191 @@ QString reindex(QSqlQuery &row, QSqlQuery &oldKeys, QSqlQuery &dropKey, QSqlQuer
     keep.addBindValue(record);
     keep.addBindValue(keys.join('\n'));
     return keep.exec() ? QString() : failure(keep);
+}
+
+// Indexes the queue up to `last` row by row, 200 rows to a transaction.
+// A connection that may only read (a classroom's, a standby's) leaves the queue to the
+// editors, and searches the keys made so far.
+QString unlessReadOnly(const QSqlDatabase &db, const QSqlQuery &write)
+{
+    return DataError::kindOf(db, write.lastError()) == DataError::Kind::NoRights ? QString() : failure(write);
+}
+
+QString catchUpByRow(QSqlDatabase &conn, qint64 last, const std::atomic_bool &stop)
+{
+    QSqlQuery pending(conn), oldKeys(conn), dropKey(conn), addKey(conn), keep(conn), forget(conn), done(conn);
+    QSqlQuery substanceRow(conn), compoundRow(conn);
+    pending.prepare(
+        "SELECT rowid, kind, record FROM search_pending WHERE rowid <= ? ORDER BY rowid LIMIT 200");
+    oldKeys.prepare("SELECT search_keys FROM search_record WHERE kind = ? AND record = ?");
+    dropKey.prepare("DELETE FROM search_key WHERE kind = ? AND search_key = ? AND record = ?");
+    addKey.prepare(
+        "INSERT INTO search_key (kind, search_key, record) VALUES (?, ?, ?) ON CONFLICT DO NOTHING");
+    keep.prepare("INSERT INTO search_record (kind, record, search_keys) VALUES (?, ?, ?) "
+                 "ON CONFLICT (kind, record) DO UPDATE SET search_keys = excluded.search_keys");
+    forget.prepare("DELETE FROM search_record WHERE kind = ? AND record = ?");
+    done.prepare("DELETE FROM search_pending WHERE rowid <= ?");
+    substanceRow.prepare(substances.rowSql());
+    compoundRow.prepare(compounds.rowSql());
+    ReadingCache readings(conn);
+
+    while (!stop) {
+        // Programs catching up at once take turns, so that each row's keys are replaced whole.
+        if (const QSqlError error = Engine::beginWrite(conn, "search_pending"); error.isValid())
+            return error.text();
+        pending.addBindValue(last);
+        if (!pending.exec()) {
+            conn.rollback();
+            return failure(pending);
+        }
+        QList<std::pair<QString, QString>> queued;
+        qint64 upTo = 0;
+        while (pending.next()) {
+            upTo = pending.value(0).toLongLong();
+            queued.append({pending.value(1).toString(), pending.value(2).toString()});
+        }
+        pending.finish();
+        if (queued.isEmpty())
+            return conn.commit() ? QString() : conn.lastError().text();
+        done.addBindValue(upTo);
+        if (!done.exec()) {
+            conn.rollback();
+            return unlessReadOnly(conn, done);
+        }
+        for (const auto &[kind, record] : queued) {
+            QSqlQuery &row = kind == substances.kind ? substanceRow : compoundRow;
+            const QString error =
+                reindex(row, oldKeys, dropKey, addKey, keep, forget, kind, record, readings);
+            if (!error.isEmpty()) {
+                conn.rollback();
+                return error;
+            }
+        }
+        if (!conn.commit())
+            return conn.lastError().text();
+    }
+    return {};
+}
+
+// Runs statements in order; the first one's error, or empty.
+QString run(const QSqlDatabase &db, const QStringList &statements)
+{
+    QSqlQuery query(db);
+    for (const QString &sql : statements) {
+        if (!query.exec(sql))
+            return failure(query) + " (" + sql + ")";
+    }
+    return {};
+}
+
+// Indexes every row afresh, for a queue as long as the tables: every row's keys are
+// computed into a table of this connection's own (no lock on the database meanwhile),
+// sorted once, and written in key order, so that each page of the index is written once
+// instead of once per row. The database is locked only while a slice is written; the
+// windows' search finds what is written so far.
+QString rebuild(QSqlDatabase &conn, qint64 last, const std::atomic_bool &stop)
+{
+    constexpr int rowsRead = 5000, rowsWritten = 100000;
+    // A file that may only be read is left to the editors before any work is done.
+    if (const QSqlError error = Engine::beginWrite(conn, "search_pending"); error.isValid())
+        return error.text();
+    QSqlQuery probe(conn);
+    const bool writable = probe.exec("DELETE FROM search_pending WHERE rowid < 0");
+    conn.rollback();
+    if (!writable)
+        return unlessReadOnly(conn, probe);
+
+    QString error = run(conn, {"DROP TABLE IF EXISTS new_key", "DROP TABLE IF EXISTS new_record",
+                               "CREATE TEMP TABLE new_key (kind TEXT, search_key TEXT, record TEXT)",
+                               "CREATE TEMP TABLE new_record (kind TEXT, record TEXT, search_keys TEXT)"});
+    QSqlQuery addKey(conn), keep(conn);
+    addKey.prepare("INSERT INTO new_key (kind, search_key, record) VALUES (?, ?, ?)");
+    keep.prepare("INSERT INTO new_record (kind, record, search_keys) VALUES (?, ?, ?)");
+    ReadingCache readings(conn);
+    for (const Source *source : sources) {
+        QSqlQuery rows(conn);
+        rows.setForwardOnly(true);
+        rows.prepare(QString("SELECT %1, rowid FROM %2 WHERE rowid > ? ORDER BY rowid LIMIT %3")
+                         .arg(source->columns, source->table)
+                         .arg(rowsRead));
+        for (qint64 after = 0; error.isEmpty() && !stop;) {
+            rows.addBindValue(after);
+            if (!rows.exec())
+                return failure(rows);
+            QList<std::pair<QString, QStringList>> read;
+            while (rows.next())
+                read.append({rows.value(5).toString(), keysOfRow(rows, readings)});
+            rows.finish(); // the database is free again while the keys are stored
+            if (read.isEmpty())
+                break;
+            after = read.last().first.toLongLong();
+            conn.transaction();
+            for (const auto &[record, keys] : std::as_const(read)) {
+                for (const QString &key : keys) {
+                    addKey.addBindValue(source->kind);
+                    addKey.addBindValue(key);
+                    addKey.addBindValue(record);
+                    if (!addKey.exec())
+                        error = failure(addKey);
+                }
+                keep.addBindValue(source->kind);
+                keep.addBindValue(record);
+                keep.addBindValue(keys.join('\n'));
+                if (!keep.exec())
+                    error = failure(keep);
+            }
+            if (!error.isEmpty() || !conn.commit()) {
+                conn.rollback();
+                return error.isEmpty() ? conn.lastError().text() : error;
+            }
+        }
+    }
+    if (stop)
+        return error;
+    error =
+        run(conn, {"CREATE TEMP TABLE sorted_key AS SELECT kind, search_key, record FROM new_key "
+                   "ORDER BY kind, search_key, record",
+                   "DROP TABLE new_key",
+                   "CREATE TEMP TABLE sorted_record AS SELECT kind, record, search_keys FROM new_record "
+                   "ORDER BY kind, record",
+                   "DROP TABLE new_record"});
+    if (!error.isEmpty())
+        return error;
+
+    // Slices of the sorted tables (a row's rowid is its place in the order), each in a
+    // transaction of its own; the first also empties the index.
+    bool emptied = false;
+    for (const auto &[from, columns] : {std::pair{"sorted_record", "kind, record, search_keys"},
+                                        std::pair{"sorted_key", "kind, search_key, record"}}) {
+        QSqlQuery count(conn);
+        if (!count.exec(QString("SELECT max(rowid) FROM %1").arg(from)))
+            return failure(count);
+        const qint64 rows = count.next() ? count.value(0).toLongLong() : 0;
+        count.finish();
+        for (qint64 first = 1; first <= rows || !emptied; first += rowsWritten) {
+            if (stop)
+                return {};
+            QStringList slice;
+            if (!emptied)
+                slice << "DELETE FROM search_key"
+                      << "DELETE FROM search_record";
+            emptied = true;
+            slice << QString("INSERT INTO %1 (%2) SELECT %2 FROM %3 WHERE rowid BETWEEN %4 AND %5 "
+                             "ON CONFLICT DO NOTHING")
+                         .arg(from == QString("sorted_key") ? "search_key" : "search_record", columns, from)
+                         .arg(first)
+                         .arg(first + rowsWritten - 1);
+            if (const QSqlError begun = Engine::beginWrite(conn, "search_pending"); begun.isValid())
+                return begun.text();
+            error = run(conn, slice);
+            if (!error.isEmpty() || !conn.commit()) {
+                conn.rollback();
+                return error.isEmpty() ? conn.lastError().text() : error;
+            }
+        }
+    }
+    return run(conn, {QString("DELETE FROM search_pending WHERE rowid <= %1").arg(last),
+                      "DROP TABLE sorted_key", "DROP TABLE sorted_record"});
 }
 
 struct Match
@@ -241,15 +437,21 @@ QStringList spellings(const QString &name, const Readings &readings)
 QStringList nameKeys(const QString &name, const Readings &readings)
 {
     const QList<uint> chars = folded(name).toUcs4();
+    const auto latinOrDigit = [](uint c) { return c < 0x80 && QChar::isLetterOrNumber(c); };
     QStringList keys;
-    for (qsizetype i = 0; i < chars.size(); ++i)
-        keys << ofChars(chars, i);
+    // One ending from each character, but none from a bracket or the like, nor from the
+    // middle of a number or a Latin word, where no one begins to type.
+    for (qsizetype i = 0; i < chars.size(); ++i) {
+        if (QChar::isLetterOrNumber(chars[i]) &&
+            !(i > 0 && latinOrDigit(chars[i]) && latinOrDigit(chars[i - 1])))
+            keys << ofChars(chars, i);
+    }
     keys << spellings(name, readings);
     keys.removeDuplicates();
     return keys;
 }
 
-QString catchUp(const QSqlDatabase &db)
+QString catchUp(const QSqlDatabase &db, const std::atomic_bool &stop, qint64 rebuildFrom)
 {
     // Nothing queued is the common case: one read, without a write or more statements.
     const Recordset queuedAny = Recordset::open(
@@ -260,61 +462,65 @@ QString catchUp(const QSqlDatabase &db)
         return {};
 
     QSqlDatabase conn = db;
-    QSqlQuery pending(db), oldKeys(db), dropKey(db), addKey(db), keep(db), forget(db), done(db);
-    QSqlQuery substanceRow(db), compoundRow(db);
-    pending.prepare("SELECT rowid, kind, record FROM search_pending ORDER BY rowid LIMIT 2000");
-    oldKeys.prepare("SELECT search_keys FROM search_record WHERE kind = ? AND record = ?");
-    dropKey.prepare("DELETE FROM search_key WHERE kind = ? AND search_key = ? AND record = ?");
-    addKey.prepare(
-        "INSERT INTO search_key (kind, search_key, record) VALUES (?, ?, ?) ON CONFLICT DO NOTHING");
-    keep.prepare("INSERT INTO search_record (kind, record, search_keys) VALUES (?, ?, ?) "
-                 "ON CONFLICT (kind, record) DO UPDATE SET search_keys = excluded.search_keys");
-    forget.prepare("DELETE FROM search_record WHERE kind = ? AND record = ?");
-    done.prepare("DELETE FROM search_pending WHERE rowid <= ?");
-    substanceRow.prepare(substances.rowSql);
-    compoundRow.prepare(compounds.rowSql);
-    ReadingCache readings(db);
+    QSqlQuery queue(db);
+    if (!queue.exec("SELECT min(rowid), max(rowid) FROM search_pending") || !queue.next())
+        return failure(queue);
+    if (queue.isNull(1))
+        return {};
+    const qint64 first = queue.value(0).toLongLong(), last = queue.value(1).toLongLong();
+    queue.finish();
+    // The sorted pass counts on SQLite's rowid order of its temporary tables.
+    const bool sqlite = db.driverName() == "QSQLITE";
+    return sqlite && last - first + 1 >= rebuildFrom ? rebuild(conn, last, stop)
+                                                     : catchUpByRow(conn, last, stop);
+}
 
-    for (;;) {
-        // Programs catching up at once take turns, so that each row's keys are replaced whole.
-        if (const QSqlError error = Engine::beginWrite(conn, "search_pending"); error.isValid())
-            return error.text();
-        if (!pending.exec()) {
-            conn.rollback();
-            return failure(pending);
+Indexer::Indexer(const QString &databasePath, QObject *parent)
+    : QObject(parent)
+{
+    m_thread = QThread::create([this, databasePath] {
+        const QString name = QString("search-indexer-%1").arg(quintptr(this));
+        QString error;
+        {
+            QSqlDatabase db;
+            error = Database::open(db, databasePath, name);
+            if (error.isEmpty())
+                error = catchUp(db, m_stop);
+            Database::close(db);
         }
-        QList<std::pair<QString, QString>> queued;
-        qint64 last = 0;
-        while (pending.next()) {
-            last = pending.value(0).toLongLong();
-            queued.append({pending.value(1).toString(), pending.value(2).toString()});
-        }
-        pending.finish();
-        if (queued.isEmpty())
-            return conn.commit() ? QString() : conn.lastError().text();
-        done.addBindValue(last);
-        if (!done.exec()) {
-            conn.rollback();
-            // A connection that may only read (a classroom's, a standby's) leaves the queue
-            // to the editors, and searches the keys made so far.
-            return DataError::kindOf(db, done.lastError()) == DataError::Kind::NoRights ? QString()
-                                                                                        : failure(done);
-        }
-        for (const auto &[kind, record] : queued) {
-            QSqlQuery &row = kind == substances.kind ? substanceRow : compoundRow;
-            const QString error =
-                reindex(row, oldKeys, dropKey, addKey, keep, forget, kind, record, readings);
-            if (!error.isEmpty()) {
-                conn.rollback();
-                return error;
-            }
-        }
-        if (!conn.commit())
-            return conn.lastError().text();
-    }
+        QMetaObject::invokeMethod(
+            this, [this, error] { emit finished(error); }, Qt::QueuedConnection);
+    });
+    m_thread->setParent(this);
+    m_thread->start(QThread::LowPriority);
+}
+
+Indexer::~Indexer()
+{
+    m_stop = true;
+    m_thread->wait();
+}
+
+bool Indexer::isRunning() const
+{
+    return m_thread->isRunning();
 }
 
 namespace {
+
+// Indexes a short queue at once, so that a record just saved is found; says whether a
+// longer one waits for an Indexer.
+QString catchUpForFind(const QSqlDatabase &db, bool &queueTooLong)
+{
+    QSqlQuery queue(db);
+    if (!queue.exec("SELECT count(*) FROM (SELECT 1 FROM search_pending LIMIT " +
+                    QString::number(queueIndexedByFind + 1) + ") AS queued") ||
+        !queue.next())
+        return failure(queue);
+    queueTooLong = queue.value(0).toLongLong() > queueIndexedByFind;
+    queue.finish();
+    return queueTooLong ? QString() : catchUp(db);
+}
 
 struct ElementKeys
 {
@@ -353,6 +559,48 @@ const QList<ElementKeys> &elementKeys(const QSqlDatabase &db, Queries::Edition e
     return *cache.insert(file, elements);
 }
 
+// Appends the substances or compounds found by their keys, the closest first; among equals
+// the shorter name, then the order of the keys. Only rows of `elementNames` count.
+QString recordHits(const QSqlDatabase &db, const Source &source, Group group, const QString &wanted,
+                   int perGroup, const QHash<int, QString> &elementNames, QList<Hit> &hits)
+{
+    QString error;
+    const QList<Match> matches = lookUp(db, source.kind, wanted, perGroup, error);
+    if (!error.isEmpty() || matches.isEmpty())
+        return error;
+    QSqlQuery rows(db);
+    rows.setForwardOnly(true);
+    rows.prepare(QString("SELECT %1, rowid FROM %2 WHERE rowid IN (%3)")
+                     .arg(source.columns, source.table, QStringList(matches.size(), "?").join(", ")));
+    for (const Match &match : matches)
+        rows.addBindValue(match.record);
+    if (!rows.exec())
+        return failure(rows);
+    QHash<qint64, Hit> byRecord;
+    while (rows.next()) {
+        const int number = rows.value(4).toInt();
+        if (!elementNames.contains(number))
+            continue;
+        // Listed in its viewer by its name, or by its formula where it has none.
+        const QString formula = rows.value(1).toString();
+        const QString entry = rows.value(0).isNull() ? formula : rows.value(0).toString();
+        const QString line =
+            QStringList{entry, formula}.join(' ').trimmed() + "（" + elementNames[number] + "）";
+        byRecord.insert(rows.value(5).toLongLong(), Hit{group, number, entry, line});
+    }
+    QList<std::pair<int, Hit>> ranked;
+    for (const Match &match : matches) {
+        if (const auto it = byRecord.constFind(match.record); it != byRecord.constEnd())
+            ranked.append({closeness(wanted, match.key, it->name), *it});
+    }
+    std::stable_sort(ranked.begin(), ranked.end(), [](const auto &a, const auto &b) {
+        return a.first != b.first ? a.first < b.first : a.second.name.size() < b.second.name.size();
+    });
+    for (const auto &[rank, hit] : std::as_const(ranked))
+        hits << hit;
+    return {};
+}
+
 } // namespace
 
 Found find(const QSqlDatabase &db, Queries::Edition edition, const QString &text, int perGroup)
@@ -361,7 +609,7 @@ Found find(const QSqlDatabase &db, Queries::Edition edition, const QString &text
     const QString wanted = folded(text);
     if (wanted.isEmpty())
         return found;
-    found.error = catchUp(db);
+    found.error = catchUpForFind(db, found.queueTooLong);
     if (!found.error.isEmpty())
         return found;
 
@@ -384,40 +632,16 @@ Found find(const QSqlDatabase &db, Queries::Edition edition, const QString &text
     for (const auto &[rank, hit] : elementHits.mid(0, perGroup))
         found.hits << hit;
 
-    // Substances and compounds, through their keys.
-    const std::pair<const Source *, Group> indexed[] = {{&substances, Group::Substance},
-                                                        {&compounds, Group::Compound}};
-    for (const auto &[source, group] : indexed) {
-        QSqlQuery row(db);
-        row.prepare(source->rowSql);
-        QList<std::pair<int, Hit>> ranked;
-        for (const Match &match : lookUp(db, source->kind, wanted, perGroup, found.error)) {
-            row.addBindValue(match.record);
-            if (!row.exec()) {
-                found.error = failure(row);
-                return found;
-            }
-            if (row.next()) {
-                const QString name = row.value(0).toString(), formula = row.value(1).toString();
-                const int number = row.value(4).toInt();
-                if (elementNames.contains(number)) {
-                    // Listed in its viewer by its name, or by its formula where it has none.
-                    const QString entry = row.value(0).isNull() ? formula : name;
-                    const QString line =
-                        QStringList{entry, formula}.join(' ').trimmed() + "（" + elementNames[number] + "）";
-                    const int rank = closeness(wanted, match.key, name);
-                    ranked.append({rank, Hit{group, number, entry, line}});
-                }
-            }
-            row.finish();
-        }
-        // The closest first; among equals the shorter name, then the order of the keys.
-        std::stable_sort(ranked.begin(), ranked.end(), [](const auto &a, const auto &b) {
-            return a.first != b.first ? a.first < b.first : a.second.name.size() < b.second.name.size();
-        });
-        for (const auto &[rank, hit] : std::as_const(ranked))
-            found.hits << hit;
+    // Substances and compounds, through their keys, read under one lock of the file.
+    QSqlDatabase conn = db;
+    const bool reading = conn.transaction();
+    for (const auto &[source, group] :
+         {std::pair{&substances, Group::Substance}, {&compounds, Group::Compound}}) {
+        if (found.error.isEmpty())
+            found.error = recordHits(db, *source, group, wanted, perGroup, elementNames, found.hits);
     }
+    if (reading)
+        conn.commit();
     return found;
 }
 

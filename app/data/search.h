@@ -1,9 +1,11 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 
 #include <QHash>
 #include <QList>
+#include <QObject>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -45,13 +47,42 @@ QStringList spellings(const QString &name, const Readings &readings);
 // A name's keys: each of its endings, and its spellings.
 QStringList nameKeys(const QString &name, const Readings &readings);
 
-// Indexes every queued danzhi and compound row. Returns the error's text, or empty.
-QString catchUp(const QSqlDatabase &db);
+// Queued rows that find() indexes itself before it looks. A longer queue (rows written
+// by another program, a database grown by thousands of rows) is left to an Indexer, and
+// find() meanwhile finds what is indexed so far.
+inline constexpr qint64 queueIndexedByFind = 200;
+// From this many queued rows on, catchUp() indexes every row afresh, in key order.
+inline constexpr qint64 queueRebuilt = 20000;
+
+// Indexes every queued danzhi and compound row, until `stop` is set. Returns the error's
+// text, or empty.
+QString catchUp(const QSqlDatabase &db, const std::atomic_bool &stop = std::atomic_bool{},
+                qint64 rebuildFrom = queueRebuilt);
 
 struct Found
 {
     QList<Hit> hits; // elements, then substances, then compounds; best first in each
     QString error;
+    bool queueTooLong = false; // rows wait to be indexed: start an Indexer
+};
+
+// catchUp() in a thread of its own, on a connection of its own to the same file, so that
+// no window waits for a long queue. Stops between two slices of its work when destroyed.
+class Indexer final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(Indexer)
+  public:
+    explicit Indexer(const QString &databasePath, QObject *parent = nullptr);
+    ~Indexer() override;
+    bool isRunning() const;
+
+  signals:
+    void finished(const QString &error);
+
+  private:
+    std::atomic_bool m_stop{false};
+    class QThread *m_thread;
 };
 
 // Up to `perGroup` hits of each group for `text`; the elements are those of `edition`.

@@ -75,6 +75,16 @@ void frmFind::Text1_Change()
 {
     const Search::Found found =
         Search::find(Module1::db_connection, Module1::edition, m_Text1->text(), hitsPerGroup);
+    if (found.queueTooLong && !m_indexer) {
+        m_indexer = new Search::Indexer(Module1::database_path, this);
+        connect(m_indexer, &Search::Indexer::finished, this, [this](const QString &error) {
+            m_indexer->deleteLater();
+            m_indexer = nullptr;
+            Text1_Change();
+            if (!error.isEmpty())
+                m_Label2->setText(error);
+        });
+    }
     m_hits = found.hits;
     m_List1->clear();
     QTreeWidgetItem *first = nullptr;
@@ -99,6 +109,7 @@ void frmFind::Text1_Change()
     m_List1->expandAll();
     m_List1->setCurrentItem(first);
     m_Label2->setText(!found.error.isEmpty() ? found.error
+                      : m_indexer ? QString("正在为查找整理记录，有些记录稍后才能找到。")
                       : m_Text1->text().trimmed().isEmpty() || first
                           ? QString()
                           : QString("没有找到“%1”。").arg(m_Text1->text()));

@@ -33,4 +33,5 @@ private:
     QTreeWidget *m_List1;
     QLabel *m_Label2;
     QList<Search::Hit> m_hits;
+    Search::Indexer *m_indexer = nullptr; // while a long queue is indexed
 };

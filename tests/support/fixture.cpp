@@ -1,5 +1,6 @@
 #include "fixture.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -10,6 +11,7 @@
 #include "data/schema.h"
 #include "data/server.h"
 #include "shell/Module1.h"
+#include "shell/mainform.h"
 #include "support/pgserver.h"
 
 namespace Fixture {
@@ -211,3 +213,29 @@ QByteArray tinyMovie()
 }
 
 }
+
+namespace Fixture {
+
+std::unique_ptr<mainform> showMainWindow()
+{
+    auto main = std::make_unique<mainform>();
+    if (const QString error = main->load(); !error.isEmpty()) {
+        qWarning("%s", qPrintable(error));
+        return nullptr;
+    }
+    main->show();
+    return QTest::qWaitForWindowExposed(main.get()) ? std::move(main) : nullptr;
+}
+
+void closeMainWindow(std::unique_ptr<mainform> &main)
+{
+    main.reset();
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->isWindow() && !window->objectName().isEmpty() && !window->parentWidget())
+            delete window;
+    }
+    if (Module1::db_connection.isOpen())
+        Database::close(Module1::db_connection);
+}
+
+} // namespace Fixture

@@ -67,3 +67,16 @@ namespace Fixture {
 // background, one frame.
 QByteArray tinyMovie();
 }
+
+#include <memory>
+
+class mainform;
+namespace Fixture {
+// The main window over the program folder's element.mdb, loaded and shown; null, with
+// the reason in the log, when it does not load.
+std::unique_ptr<mainform> showMainWindow();
+
+// Deletes `main` and every window the test left open (element windows, viewers, 查找),
+// and closes the database.
+void closeMainWindow(std::unique_ptr<mainform> &main);
+} // namespace Fixture

@@ -43,6 +43,13 @@ void click(QWidget *target, std::optional<QPoint> at, Qt::MouseButton button, st
         QTest::mouseClick(shown, button, {}, local);
 }
 
+void doubleClick(QWidget *target, std::optional<QPoint> at, std::source_location caller)
+{
+    QPoint local;
+    if (QWidget *shown = aim(target, at, local, caller))
+        QTest::mouseDClick(shown, Qt::LeftButton, {}, local);
+}
+
 void move(QWidget *target, std::optional<QPoint> at, std::source_location caller)
 {
     QPoint local;

@@ -15,6 +15,8 @@ class QWidget;
 namespace Mouse {
 void click(QWidget *target, std::optional<QPoint> at = std::nullopt, Qt::MouseButton button = Qt::LeftButton,
            std::source_location caller = std::source_location::current());
+void doubleClick(QWidget *target, std::optional<QPoint> at = std::nullopt,
+                 std::source_location caller = std::source_location::current());
 void move(QWidget *target, std::optional<QPoint> at = std::nullopt,
           std::source_location caller = std::source_location::current());
 }
