@@ -6,11 +6,15 @@
 //   viewers' sizes and places.
 // - Ctrl+C: a dialog of the compound editor's size; its second option shows a list
 //   holding the first compound name.
+// - Ctrl+F: a window of 查找's size with a box and a list; each keystroke fills the list
+//   from one indexed query (compound names that begin with the text).
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPushButton>
@@ -20,6 +24,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStatusBar>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -83,6 +88,36 @@ void openEditor(QWidget *parent)
     dialog.exec();
 }
 
+void openFind(QWidget *parent)
+{
+    static QWidget *find = nullptr;
+    if (!find) {
+        find = new QWidget(parent, Qt::Tool);
+        find->setWindowTitle("floor");
+        find->resize(380, 460);
+        auto *box = new QLineEdit(find);
+        auto *list = new QListWidget(find);
+        auto *layout = new QVBoxLayout(find);
+        layout->addWidget(box);
+        layout->addWidget(list);
+        QObject::connect(box, &QLineEdit::textChanged, list, [list](const QString &text) {
+            QSqlQuery query(db);
+            query.prepare("SELECT compound_name FROM compound WHERE compound_name >= ? AND compound_name < ? "
+                          "ORDER BY compound_name LIMIT 30");
+            query.addBindValue(text);
+            query.addBindValue(text + QChar(0xffff));
+            query.exec();
+            list->clear();
+            while (query.next())
+                list->addItem(query.value(0).toString());
+            if (list->count() == 0)
+                list->addItem(text);
+        });
+    }
+    find->show();
+    find->activateWindow();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -107,6 +142,8 @@ int main(int argc, char *argv[])
     main.statusBar()->addWidget(new QLabel(firstValue("SELECT element_name FROM element_table_list")));
     auto *editor = new QShortcut(QKeySequence("Ctrl+C"), &main);
     QObject::connect(editor, &QShortcut::activated, &main, [&main] { openEditor(&main); });
+    auto *find = new QShortcut(QKeySequence("Ctrl+F"), &main);
+    QObject::connect(find, &QShortcut::activated, &main, [&main] { openFind(&main); });
     main.resize(tw(11880), tw(7905) + main.menuBar()->sizeHint().height());
     main.move(tw(60), tw(555) - main.menuBar()->sizeHint().height());
     main.show();

@@ -29,6 +29,7 @@
 
 #include <QCoreApplication>
 
+#include "support.h"
 #include "xsession.h"
 
 // Xlib comes after Qt: its macros (None, Bool, Status) would break Qt's headers.
@@ -266,6 +267,22 @@ class Display_
         }
         XDestroyImage(image);
         return all ? double(dark) / all : 0;
+    }
+
+    // Types one character as a keyboard does (Shift for capitals).
+    void type(char c)
+    {
+        const char name[] = {c, 0};
+        const KeySym sym = c == '.' ? XK_period : XStringToKeysym(name);
+        const KeyCode shift = XKeysymToKeycode(m_dpy, XK_Shift_L), code = XKeysymToKeycode(m_dpy, sym);
+        const bool capital = c >= 'A' && c <= 'Z';
+        if (capital)
+            XTestFakeKeyEvent(m_dpy, shift, True, CurrentTime);
+        XTestFakeKeyEvent(m_dpy, code, True, CurrentTime);
+        XTestFakeKeyEvent(m_dpy, code, False, CurrentTime);
+        if (capital)
+            XTestFakeKeyEvent(m_dpy, shift, False, CurrentTime);
+        XFlush(m_dpy);
     }
 
   private:
@@ -506,6 +523,58 @@ EditorFigures editorModify(const Program &p, Window main, pid_t pid)
     return figures;
 }
 
+struct SearchFigures
+{
+    std::vector<double> keystrokes;
+    double memoryMb;
+};
+
+// Waits until `w` has repainted after `since` and then stayed quiet; the time of its last
+// repaint.
+double quietAfter(const Program &p, Window w, double since)
+{
+    if (!x->pump(
+            [&] {
+                const double last = x->tracked(w).lastBigPaint;
+                return last > since && nowMs() - last > 120;
+            },
+            30000))
+        fail(p.name + ": the search window did not repaint within 30 s", since);
+    return x->tracked(w).lastBigPaint;
+}
+
+// Opens the search with Ctrl+F and types words into it key by key; each keystroke is
+// timed until the window has painted its hits. Also the memory the search took.
+SearchFigures typeInSearch(const Program &p, Window main, pid_t pid)
+{
+    static const char *const words[] = {"liusuantong",    "lsn",    "tie", "H2SO4",      "CuSO4.5H2O",
+                                        "zhonggesuanjia", "copper", "26",  "jingangshi", "x"};
+    const auto [bx, by] = clientPoint(main, 20, 500); // a blank place: the window takes the focus
+    x->move(bx, by);
+    x->click();
+    x->wait(300);
+    const long before = residentKb(pid);
+    const double t0 = nowMs();
+    x->ctrlKey(XK_f);
+    if (!x->pump([&] { return !x->painted(t0, 1).empty(); }, 30000))
+        fail(p.name + ": no search window", t0);
+    const Window find = x->painted(t0, 1)[0];
+    x->wait(500);
+    SearchFigures figures{{}, 0};
+    for (const char *word : words) {
+        for (const char *c = word; *c; ++c) {
+            const double pressed = nowMs();
+            x->type(*c);
+            figures.keystrokes.push_back(quietAfter(p, find, pressed) - pressed);
+        }
+        x->ctrlKey(XK_a);
+        x->key(XK_BackSpace);
+        quietAfter(p, find, nowMs());
+    }
+    figures.memoryMb = double(residentKb(pid) - before) / 1024;
+    return figures;
+}
+
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -728,7 +797,7 @@ int main(int argc, char *argv[])
     // measures to run (start, click, editor, experiments), all by default.
     const int runs = std::getenv("XBENCH_RUNS") ? std::atoi(std::getenv("XBENCH_RUNS")) : 5;
     const std::string only =
-        std::getenv("XBENCH_ONLY") ? std::getenv("XBENCH_ONLY") : "start click editor experiments";
+        std::getenv("XBENCH_ONLY") ? std::getenv("XBENCH_ONLY") : "start click search editor experiments";
     auto wanted = [&](const char *measure) { return only.find(measure) != std::string::npos; };
 
     std::printf("%-52s %9s %9s %s %6s   %s\n", "Measure (median of runs, interleaved)", "Kelvora", "Floor",
@@ -775,6 +844,34 @@ int main(int argc, char *argv[])
     if (wanted("click")) {
         clickRows("shipped", shipped, floorShipped);
         clickRows("1M", big, floorBig);
+    }
+    auto searchRows = [&](const std::string &db, const Program &k, const Program &f) {
+        std::vector<double> keysK, keysF, memK, memF;
+        for (int i = 0; i < runs; ++i) {
+            for (const Program *p : {&k, &f}) {
+                pid_t pid = 0;
+                const Window main = startToMainWindow(*p, pid);
+                x->wait(1000);
+                SearchFigures s = typeInSearch(*p, main, pid);
+                auto &keys = p == &k ? keysK : keysF;
+                keys.insert(keys.end(), s.keystrokes.begin(), s.keystrokes.end());
+                (p == &k ? memK : memF).push_back(s.memoryMb);
+                stop(pid);
+            }
+        }
+        const auto percentileOf = [](const std::vector<double> &ms, double fraction) {
+            return std::vector<double>{Bench::percentile(ms, fraction)};
+        };
+        row("Keystroke -> hits painted, " + db + ", median", percentileOf(keysK, 0.5),
+            percentileOf(keysF, 0.5), "ms", "< 16 ms");
+        row("Keystroke -> hits painted, " + db + ", p99", percentileOf(keysK, 0.99),
+            percentileOf(keysF, 0.99), "ms", "< 50 ms");
+        row("Search memory (RSS after typing - before), " + db, memK, memF, "MB",
+            db == "1M" ? "<= 100 MB" : "");
+    };
+    if (wanted("search")) {
+        searchRows("shipped", shipped, floorShipped);
+        searchRows("1M", big, floorBig);
     }
     if (wanted("experiments"))
         experimentRows(shipped, std::max(runs, 2));
