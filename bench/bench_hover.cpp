@@ -32,10 +32,10 @@ void report(const char *what, const std::vector<double> &ms)
 // Notes when the element window paints for the first time.
 class PaintWatch final : public QObject
 {
-public:
+  public:
     bool painted = false;
 
-protected:
+  protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Paint && qobject_cast<formelement *>(watched))
@@ -44,7 +44,7 @@ protected:
     }
 };
 
-}
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -81,16 +81,8 @@ int main(int argc, char *argv[])
     if (!holder.open() || !QSqlQuery(holder).exec("BEGIN EXCLUSIVE"))
         return 1;
     std::vector<double> locked;
-    for (int i = 0; i < lockedHovers; ++i) {
-        QPushButton *button = elements[size_t(i % 112)];
-        const QPointF at(10 + i % 20, 20);
-        QMouseEvent move(QEvent::MouseMove, at, button->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
-                         Qt::NoModifier);
-        timer.start();
-        QApplication::sendEvent(button, &move);
-        QCoreApplication::processEvents();
-        locked.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
+    for (int i = 0; i < lockedHovers; ++i)
+        locked.push_back(Bench::hover(elements[size_t(i % 112)], i));
     QSqlQuery(holder).exec("ROLLBACK");
     holder.close();
     report("hover over a locked database, with repaint", locked);

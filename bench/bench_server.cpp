@@ -6,7 +6,6 @@
 //      and 2 editors saving one record every second, for KELVORA_BENCH_SECONDS (60) s.
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <functional>
@@ -17,7 +16,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QMouseEvent>
 #include <QMutex>
 #include <QPushButton>
 #include <QSqlDatabase>
@@ -30,19 +28,12 @@
 #include "shell/Module1.h"
 #include "shell/application.h"
 #include "shell/mainform.h"
+#include "support.h"
 #include "support/pgserver.h"
 #include "viewers/frmCompound.h"
 #include "viewers/frmDanZhi.h"
 
 namespace {
-
-double percentile(std::vector<double> values, double fraction)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, size_t(fraction * double(values.size())))];
-}
 
 double msSince(const QElapsedTimer &timer)
 {
@@ -85,17 +76,8 @@ QPushButton *elementButton(mainform &main, int n)
 std::vector<double> hovers(mainform &main, int count)
 {
     std::vector<double> ms;
-    QElapsedTimer timer;
-    for (int i = 0; i < count; ++i) {
-        QPushButton *button = elementButton(main, 1 + i % 112);
-        const QPointF at(10 + i % 20, 20);
-        QMouseEvent move(QEvent::MouseMove, at, button->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
-                         Qt::NoModifier);
-        timer.start();
-        QApplication::sendEvent(button, &move);
-        QCoreApplication::processEvents();
-        ms.push_back(msSince(timer));
-    }
+    for (int i = 0; i < count; ++i)
+        ms.push_back(Bench::hover(elementButton(main, 1 + i % 112), i));
     return ms;
 }
 
@@ -315,17 +297,18 @@ int main(int argc, char *argv[])
             cs.insert(cs.end(), c.begin(), c.end());
         }
     }
-    const double hoverMedian = percentile(hoverServer, 0.5);
-    const double clickRatio = percentile(clickServer, 0.5) / percentile(clickFile, 0.5);
+    const double hoverMedian = Bench::percentile(hoverServer, 0.5);
+    const double clickRatio = Bench::percentile(clickServer, 0.5) / Bench::percentile(clickFile, 0.5);
     printLoadAverage("after hover and click (1, 5, 15 min)");
-    std::printf("hover, element.mdb              median %.3f ms   p99 %.3f ms\n", percentile(hoverFile, 0.5),
-                percentile(hoverFile, 0.99));
+    std::printf("hover, element.mdb              median %.3f ms   p99 %.3f ms\n",
+                Bench::percentile(hoverFile, 0.5), Bench::percentile(hoverFile, 0.99));
     std::printf("hover, PostgreSQL (local socket) median %.3f ms   p99 %.3f ms   goal < 0.5 ms: %s\n",
-                hoverMedian, percentile(hoverServer, 0.99), hoverMedian < 0.5 ? "met" : "NOT MET");
-    std::printf("click -> three windows painted, element.mdb  median %.2f ms\n", percentile(clickFile, 0.5));
+                hoverMedian, Bench::percentile(hoverServer, 0.99), hoverMedian < 0.5 ? "met" : "NOT MET");
+    std::printf("click -> three windows painted, element.mdb  median %.2f ms\n",
+                Bench::percentile(clickFile, 0.5));
     std::printf(
         "click -> three windows painted, PostgreSQL   median %.2f ms   ratio %.2f   goal <= 1.5: %s\n",
-        percentile(clickServer, 0.5), clickRatio, clickRatio <= 1.5 ? "met" : "NOT MET");
+        Bench::percentile(clickServer, 0.5), clickRatio, clickRatio <= 1.5 ? "met" : "NOT MET");
     Database::close(Module1::db_connection);
     main.close();
 
@@ -347,13 +330,13 @@ int main(int argc, char *argv[])
     int lost = 0;
     for (const QString &token : load.savedTokens)
         lost += uses.contains(token) ? 0 : 1;
-    const double p99 = percentile(load.queryMs, 0.99);
+    const double p99 = Bench::percentile(load.queryMs, 0.99);
     std::printf("classroom, 40 clients + 2 editors, %d s: %d queries, %d errors, %d saves "
                 "(%d refused), %d lost updates\n",
                 seconds, load.queries.load(), load.errors.load(), load.saves.load(), load.refused.load(),
                 lost);
     std::printf("  query time median %.3f ms   p99 %.3f ms   goal < 20 ms: %s\n",
-                percentile(load.queryMs, 0.5), p99, p99 < 20 ? "met" : "NOT MET");
+                Bench::percentile(load.queryMs, 0.5), p99, p99 < 20 ? "met" : "NOT MET");
     std::printf("  server CPU time %.2f s over %d s (%.1f %% of one core)\n", cpu, seconds,
                 100.0 * cpu / seconds);
     printLoadAverage("after the classroom");

@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -11,6 +10,7 @@
 #include "data/database.h"
 #include "shell/Module1.h"
 #include "shell/application.h"
+#include "support.h"
 #include "support/fixture.h"
 #include "viewers/frmCompound.h"
 #include "viewers/frmDanZhi.h"
@@ -54,12 +54,6 @@ QString records(const QStringList &columns, const char *element, const char *nam
     return text;
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 // Picks each entry of `listName` in turn, `runs` times, and returns the median time per kind.
 std::vector<double> timePicks(QWidget *window, const char *listName)
 {
@@ -80,11 +74,11 @@ std::vector<double> timePicks(QWidget *window, const char *listName)
     }
     std::vector<double> medians;
     for (const std::vector<double> &m : ms)
-        medians.push_back(median(m));
+        medians.push_back(Bench::percentile(m, 0.5));
     return medians;
 }
 
-}
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -95,13 +89,13 @@ int main(int argc, char *argv[])
 
     QTemporaryDir dir;
     QHash<QString, QString> tables = Fixture::standard();
-    tables["danzhi"] = records({"chemical_formula", "english_name", "density", "melting_point", "boiling_point",
-                                "solubility_hot_water", "solubility_cold_water", "solubility_other_solvents",
-                                "source", "physical_state", "uses", "remarks"},
+    tables["danzhi"] = records({"chemical_formula", "english_name", "density", "melting_point",
+                                "boiling_point", "solubility_hot_water", "solubility_cold_water",
+                                "solubility_other_solvents", "source", "physical_state", "uses", "remarks"},
                                "atomic_number", "element_name");
     tables["compound"] = records({"formula_weight", "english_name", "chemical_formula", "solubility",
-                                  "melting_point", "boiling_point", "density", "common_name", "physical_state",
-                                  "compound_type", "source", "uses", "remarks"},
+                                  "melting_point", "boiling_point", "density", "common_name",
+                                  "physical_state", "compound_type", "source", "uses", "remarks"},
                                  "element_class", "compound_name");
     const QString path = dir.filePath("element.mdb");
     if (!Fixture::write(path, tables))

@@ -2,6 +2,10 @@
 
 #include <cstdio>
 
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMouseEvent>
+#include <QPushButton>
 #include <QTest>
 
 #include "data/database.h"
@@ -29,6 +33,18 @@ bool showMainWindow(mainform &main, const QString &database)
     }
     main.show();
     return QTest::qWaitForWindowExposed(&main);
+}
+
+double hover(QPushButton *button, int step)
+{
+    const QPointF at(10 + step % 20, 20);
+    QMouseEvent move(QEvent::MouseMove, at, button->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QElapsedTimer timer;
+    timer.start();
+    QApplication::sendEvent(button, &move);
+    QCoreApplication::processEvents();
+    return double(timer.nsecsElapsed()) / 1e6;
 }
 
 } // namespace Bench

@@ -6,6 +6,7 @@
 #include <QString>
 
 class mainform;
+class QPushButton;
 
 // What the benchmarks share: their figures, and how the in-process ones start.
 namespace Bench {
@@ -27,4 +28,8 @@ void startOffscreen();
 // Opens `database` as the program's connection and shows `main` over it; false, with the
 // reason printed, when either fails.
 bool showMainWindow(mainform &main, const QString &database);
+
+// Moves the mouse over `button`, at a point that differs with `step` so that every move is
+// news to the window, and lets the window repaint; the milliseconds that took.
+double hover(QPushButton *button, int step);
 } // namespace Bench
