@@ -107,7 +107,8 @@ void tst_programfolder::installedCopyShowsLabPagesAndPlaysMovies()
     player->Play();
     auto *movie = qobject_cast<QWebEngineView *>(player->widget());
     QTRY_VERIFY_WITH_TIMEOUT(WebView::playerState(movie)["playing"].toBool(), 30000);
-    QVERIFY(WebView::playerState(movie)["metadata"].isObject());
+    // Ruffle may say it plays a moment before it has read the movie's header.
+    QTRY_VERIFY_WITH_TIMEOUT(WebView::playerState(movie)["metadata"].isObject(), 10000);
 }
 
 QTEST_MAIN(tst_programfolder)
