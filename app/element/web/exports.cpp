@@ -23,11 +23,13 @@ void startEngine()
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
 }
 
+// Experiment windows open now, players and lab pages alike.
+int open = 0;
+
 // A moment after the last experiment window has gone, the memory that its page and
 // drawing freed goes back to the system: the C library would keep it in the program.
 template <class Control> Control *counted(Control *control)
 {
-    static int open = 0;
     ++open;
     QObject::connect(control->widget(), &QObject::destroyed, [] {
         if (--open == 0) {
