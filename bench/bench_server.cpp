@@ -91,7 +91,8 @@ class PaintWatch final : public QObject
   protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint) {
+        // A window drawn off the screen, made ready for a click to come, is not shown.
+        if (event->type() == QEvent::Paint && static_cast<QWidget *>(watched)->isVisible()) {
             element |= bool(qobject_cast<formelement *>(watched));
             substances |= bool(qobject_cast<frmDanZhi *>(watched));
             compounds |= bool(qobject_cast<frmCompound *>(watched));
@@ -116,11 +117,13 @@ std::vector<double> clicks(mainform &main, int count)
             QCoreApplication::processEvents();
         ms.push_back(msSince(timer));
         for (QWidget *window : QApplication::topLevelWidgets()) {
-            if (qobject_cast<formelement *>(window) || qobject_cast<frmDanZhi *>(window) ||
-                qobject_cast<frmCompound *>(window))
+            if (window->isVisible() &&
+                (qobject_cast<formelement *>(window) || qobject_cast<frmDanZhi *>(window) ||
+                 qobject_cast<frmCompound *>(window)))
                 window->close();
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents(); // the program prepares the next click's windows meanwhile
     }
     qApp->removeEventFilter(&watch);
     return ms;

@@ -130,6 +130,7 @@ std::unique_ptr<formelement> openElement(int atomicNumber)
     Module1::current_atomic_number = qint16(atomicNumber);
     auto window = std::make_unique<formelement>();
     window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->load();
     window->show();
     return window;
 }

@@ -90,6 +90,7 @@ template <class Viewer> Viewer *showViewer(int element)
 {
     Module1::current_atomic_number = qint16(element);
     auto *window = new Viewer;
+    window->load();
     window->show();
     return window;
 }
@@ -723,8 +724,8 @@ void tst_viewers::failingQueriesAreShown()
     const char *listName = window == "frmDanZhi" ? "lstDanZhi" : "List1";
     if (!atPick)
         loseData();
-    QWidget *viewer = window == "frmDanZhi" ? static_cast<QWidget *>(new frmDanZhi) : new frmCompound;
-    viewer->show();
+    QWidget *viewer = window == "frmDanZhi" ? static_cast<QWidget *>(showViewer<frmDanZhi>(26))
+                                            : showViewer<frmCompound>(26);
     QVERIFY(QTest::qWaitForWindowExposed(viewer));
     if (atPick) {
         loseData();

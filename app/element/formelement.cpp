@@ -95,7 +95,6 @@ formelement::formelement()
     setGeometry(twRect(45, 435, 7140, 4140));
     setFixedSize(size());
     buildControls();
-    load();
 }
 
 void formelement::closeEvent(QCloseEvent *event)

@@ -18,7 +18,10 @@ class formelement final : public QWidget
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(formelement)
 public:
-    formelement();
+    formelement(); // built empty: load() fills it
+
+    // Shows the element current_atomic_number; once, before the window is shown.
+    void load();
 
 signals:
     // The window is closing, whatever the cause: the windows opened with it close too.
@@ -29,7 +32,6 @@ protected:
 
 private:
     void buildControls();
-    void load();
     void FillExperimentList();
     void GotoLab_Click();
     void DisplayRecordset(Recordset &element);

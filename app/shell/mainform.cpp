@@ -1,5 +1,7 @@
 #include "mainform.h"
 
+#include <utility>
+
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -10,6 +12,7 @@
 #include <QPainter>
 #include <QSettings>
 #include <QStatusBar>
+#include <QTimer>
 
 #include "backoffice/compound_modify.h"
 #include "backoffice/danzhi_mod.h"
@@ -99,19 +102,34 @@ private:
     QPixmap m_background;
 };
 
-// Shows a modeless window: loads it when it is not loaded, else brings it to the front.
-// A viewer shows without taking the focus: a window manager would otherwise give it to
-// the window mapped last, whatever the program asked for before.
-template <class Window> void showModeless(QPointer<Window> &window, bool takesFocus)
+// Shows a modeless window: loads it, the one built beforehand if there is one, when it is
+// not loaded, else brings it to the front. A viewer shows without taking the focus: a
+// window manager would otherwise give it to the window mapped last, whatever the program
+// asked for before.
+template <class Window> void showModeless(QPointer<Window> &window, QPointer<Window> &next, bool takesFocus)
 {
     if (!window) {
-        window = new Window;
+        window = next ? next.data() : new Window;
+        next.clear();
         window->setAttribute(Qt::WA_ShowWithoutActivating, !takesFocus);
+        window->load();
     }
     window->show();
     window->raise();
     if (takesFocus)
         window->activateWindow();
+}
+
+// Builds the window `next` stands for unless it is there; true when it was built. It is
+// drawn once off the screen, so that its styles, fonts and glyphs are ready for its first
+// paint on the screen.
+template <class Window> bool build(QPointer<Window> &next)
+{
+    if (next)
+        return false;
+    next = new Window;
+    next->grab();
+    return true;
 }
 
 }
@@ -135,6 +153,13 @@ mainform::mainform(QWidget *parent)
     // one, the title bar pushes it down rather than off the top of the screen.
     resize(tw(11880), tw(7905) + menuBar()->sizeHint().height());
     move(tw(60), tw(555) - menuBar()->sizeHint().height());
+}
+
+mainform::~mainform()
+{
+    delete m_nextFormelement;
+    delete m_nextFrmCompound;
+    delete m_nextFrmDanZhi;
 }
 
 void mainform::buildMenus()
@@ -298,15 +323,15 @@ void mainform::Command1_Click(int atomicNumber)
     if (!element.isOpen())
         QMessageBox::warning(this, "Kelvora", element.lastError());
     if (element.recordCount() > 0) {
-        showModeless(m_formelement, true);
+        showModeless(m_formelement, m_nextFormelement, true);
         connect(m_formelement, &formelement::closing, this, &mainform::closeViewers, Qt::UniqueConnection);
         Recordset compounds = Queries::anyCompoundOfElement(Module1::db_connection, atomicNumber);
         if (!compounds.isOpen())
             QMessageBox::warning(this, "Kelvora", compounds.lastError());
         if (compounds.recordCount() > 0)
-            showModeless(m_frmCompound, false);
+            showModeless(m_frmCompound, m_nextFrmCompound, false);
         compounds.close();
-        showModeless(m_frmDanZhi, false);
+        showModeless(m_frmDanZhi, m_nextFrmDanZhi, false);
         // The element window takes the focus, in front of its viewers.
         m_formelement->raise();
         m_formelement->activateWindow();
@@ -314,13 +339,32 @@ void mainform::Command1_Click(int atomicNumber)
     element.close();
 }
 
-// The viewers belong to the element window: they close with it.
+// The viewers belong to the element window: they close with it. The windows of the next
+// click are built then, while the user turns to the table.
 void mainform::closeViewers()
 {
     if (m_frmCompound)
         m_frmCompound->close();
     if (m_frmDanZhi)
         m_frmDanZhi->close();
+    QTimer::singleShot(0, this, &mainform::prepareElementWindows);
+}
+
+// One window at a time, so that a click meanwhile waits for one window at most.
+void mainform::prepareElementWindows()
+{
+    if (!isVisible())
+        return;
+    if (build(m_nextFormelement) || build(m_nextFrmDanZhi) || build(m_nextFrmCompound))
+        QTimer::singleShot(0, this, &mainform::prepareElementWindows);
+}
+
+// The windows of the first click are built once this window is on the screen.
+void mainform::paintEvent(QPaintEvent *event)
+{
+    QMainWindow::paintEvent(event);
+    if (!std::exchange(m_painted, true))
+        QTimer::singleShot(0, this, &mainform::prepareElementWindows);
 }
 
 void mainform::closeEvent(QCloseEvent *event)

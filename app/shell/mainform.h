@@ -21,6 +21,7 @@ class mainform final : public QMainWindow
     Q_DISABLE_COPY_MOVE(mainform)
 public:
     explicit mainform(QWidget *parent = nullptr);
+    ~mainform() override;
 
     // The load steps: folders, menu pictures, the edited flag, the database. Returns the
     // error's text when the database cannot be opened, else the empty text.
@@ -32,6 +33,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void buildMenus();
@@ -40,6 +42,7 @@ private:
     void StartInstaller();
     void Command1_Click(int atomicNumber);
     void closeViewers();
+    void prepareElementWindows();
     void ME_TODAY_Click(bool today);
     void ME_FIND_Click();
     void openFound(const Search::Hit &hit);
@@ -50,5 +53,11 @@ private:
     QPointer<formelement> m_formelement;
     QPointer<frmCompound> m_frmCompound;
     QPointer<frmDanZhi> m_frmDanZhi;
+    // The windows of the next element click, built and drawn off the screen while the
+    // program waits for it: the click then only loads and shows them.
+    QPointer<formelement> m_nextFormelement;
+    QPointer<frmCompound> m_nextFrmCompound;
+    QPointer<frmDanZhi> m_nextFrmDanZhi;
+    bool m_painted = false;
     QPointer<frmFind> m_frmFind;
 };

@@ -71,8 +71,6 @@ frmCompound::frmCompound()
     connect(m_list1, &QListWidget::itemSelectionChanged, this, &frmCompound::List1_Click);
 
     m_boxes = ViewerParts::createBoxes(this, boxes);
-
-    load();
 }
 
 void frmCompound::load()

@@ -83,8 +83,6 @@ frmDanZhi::frmDanZhi()
 
     m_list2->setObjectName("List2");
     m_list2->setGeometry(twRect(1080, 2760, 1335, 1320));
-
-    load();
 }
 
 void frmDanZhi::load()
