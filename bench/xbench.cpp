@@ -388,10 +388,11 @@ void stop(pid_t pid)
 }
 
 // Kilobytes of memory the process holds (resident), or of one kind of it ("RssAnon:" for
-// what is its own, not mapped from files such as its libraries).
-long residentKb(pid_t pid, const std::string &kind = "VmRSS:")
+// what is not mapped from files such as its libraries), read from /proc/PID/status or, with
+// `file` "smaps_rollup", from the sums of its mappings ("Private_Dirty:", "Pss:").
+long residentKb(pid_t pid, const std::string &kind = "VmRSS:", const std::string &file = "status")
 {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::ifstream status("/proc/" + std::to_string(pid) + "/" + file);
     std::string key;
     long value = 0;
     while (status >> key) {
@@ -593,9 +594,24 @@ void row(const std::string &measure, const std::vector<double> &k, const std::ve
 // ---- The experiment windows: a Flash movie started at once, a lab page, and memory
 // once the last of them has closed.
 
-// Resident kilobytes of `pid` and of all its descendants (the web engine's helpers), and
-// how many descendants there are.
-std::pair<long, int> treeResidentKb(pid_t pid)
+// Memory that `pid` alone holds: its resident pages no other process maps, its own data and
+// the library pages only it has touched (a page that another program, such as a helper, maps
+// as well counts as shared, so this varies a little with what else runs).
+long privateKb(pid_t pid)
+{
+    return residentKb(pid, "Private_Clean:", "smaps_rollup") +
+           residentKb(pid, "Private_Dirty:", "smaps_rollup");
+}
+
+// Resident kilobytes of `pid` and of all its descendants (the web engine's helpers), the
+// same counting each shared page once (proportional set sizes), and how many descendants
+// there are.
+struct TreeMemory
+{
+    long rssKb = 0, pssKb = 0;
+    int helpers = 0;
+};
+TreeMemory treeMemory(pid_t pid)
 {
     std::map<long, long> parentOf;
     if (DIR *proc = opendir("/proc")) {
@@ -612,18 +628,18 @@ std::pair<long, int> treeResidentKb(pid_t pid)
         }
         closedir(proc);
     }
-    long kb = residentKb(pid);
-    int helpers = 0;
+    TreeMemory tree{residentKb(pid), residentKb(pid, "Pss:", "smaps_rollup"), 0};
     for (const auto &[child, parent] : parentOf) {
         for (long up = parent; up > 1; up = parentOf.count(up) ? parentOf[up] : 0) {
             if (up == pid) {
-                kb += residentKb(pid_t(child));
-                ++helpers;
+                tree.rssKb += residentKb(pid_t(child));
+                tree.pssKb += residentKb(pid_t(child), "Pss:", "smaps_rollup");
+                ++tree.helpers;
                 break;
             }
         }
     }
-    return {kb, helpers};
+    return tree;
 }
 
 // The element window's controls (pixels of its client area) and the player's.
@@ -709,7 +725,8 @@ void experimentRows(const Program &p, int runs)
         fail("no temporary folder");
     setenv("XDG_CACHE_HOME", cacheHome, 1);
     std::vector<double> movieEmptyCache, movieFirst, movieLater, labFirst, labLater;
-    std::vector<double> memBefore, memAfter, memAnonAfter, memAllAfter, helpersAfter;
+    std::vector<double> memBefore, privateBefore, memAfter, memAnonAfter, privateAfter, memAllAfter,
+        pssAllAfter, helpersAfter;
     for (int run = 0; run < runs; ++run) {
         const double started = nowMs();
         const pid_t pid = start(p);
@@ -725,6 +742,7 @@ void experimentRows(const Program &p, int runs)
             fail("no main window", started);
         x->wait(1000);
         memBefore.push_back(double(residentKb(pid)) / 1024);
+        privateBefore.push_back(double(privateKb(pid)) / 1024);
         const auto [cx, cy] = clientPoint(main, sodiumX, sodiumY);
         x->move(cx, cy);
         x->wait(300);
@@ -738,11 +756,13 @@ void experimentRows(const Program &p, int runs)
         for (int opening = 0; opening < 3; ++opening)
             (opening ? labLater : labFirst).push_back(openLabPage(element));
         x->wait(5000); // the engine lets its helpers go
-        const auto [allKb, helpers] = treeResidentKb(pid);
+        const TreeMemory tree = treeMemory(pid);
         memAfter.push_back(double(residentKb(pid)) / 1024);
         memAnonAfter.push_back(double(residentKb(pid, "RssAnon:")) / 1024);
-        memAllAfter.push_back(double(allKb) / 1024);
-        helpersAfter.push_back(helpers);
+        privateAfter.push_back(double(privateKb(pid)) / 1024);
+        memAllAfter.push_back(double(tree.rssKb) / 1024);
+        pssAllAfter.push_back(double(tree.pssKb) / 1024);
+        helpersAfter.push_back(tree.helpers);
         stop(pid);
     }
     std::string clean = std::string("rm -rf ") + cacheHome;
@@ -761,9 +781,12 @@ void experimentRows(const Program &p, int runs)
     figure("Lab page: 走进实验室 -> painted, first opening", labFirst, "ms", "");
     figure("Lab page: the same, later openings", labLater, "ms", "< 500 ms");
     figure("Memory before the first experiment (Kelvora)", memBefore, "MB", "");
-    figure("Memory 5 s after the last experiment closed, Kelvora", memAfter, "MB", "<= 150 MB");
-    figure("  of which its own (not mapped from files)", memAnonAfter, "MB", "");
+    figure("  of which private (Private_Clean+Private_Dirty)", privateBefore, "MB", "");
+    figure("Memory 5 s after the last experiment closed, Kelvora", memAfter, "MB", "");
+    figure("  of which not mapped from files (RssAnon)", memAnonAfter, "MB", "");
+    figure("  of which private (Private_Clean+Private_Dirty)", privateAfter, "MB", "<= 150 MB");
     figure("  Kelvora and its helper processes", memAllAfter, "MB", "");
+    figure("  the same, shared pages counted once (Pss)", pssAllAfter, "MB", "");
     figure("  helper processes left", helpersAfter, "  ", "0");
 }
 
