@@ -3,6 +3,9 @@
 // engine's views share.
 #include <utility>
 
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QQuickWindow>
 #include <QTimer>
 
@@ -15,12 +18,31 @@
 
 namespace {
 
+// Whether OpenGL here is drawn by the processor (no graphics driver, a virtual or remote
+// desktop), judged by the graphics context the engine's views share.
+bool softwareOpenGL()
+{
+    QOpenGLContext *const shared = QOpenGLContext::globalShareContext();
+    QOffscreenSurface surface;
+    surface.create();
+    if (!shared || !shared->makeCurrent(&surface))
+        return true;
+    const QByteArray renderer(reinterpret_cast<const char *>(shared->functions()->glGetString(GL_RENDERER)));
+    shared->doneCurrent();
+    return renderer.contains("llvmpipe") || renderer.contains("softpipe") ||
+           renderer.contains("Software Rasterizer");
+}
+
+// Under software OpenGL every frame of a page would be drawn three times over the whole
+// window (the engine's compositor, the view's scene, the window); in software the engine
+// composites once and its views paint as plain widgets.
 void startEngine()
 {
     static bool started = false;
     if (std::exchange(started, true))
         return;
-    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QQuickWindow::setGraphicsApi(softwareOpenGL() ? QSGRendererInterface::Software
+                                                  : QSGRendererInterface::OpenGL);
 }
 
 // Experiment windows open now, players and lab pages alike.
@@ -43,7 +65,7 @@ template <class Control> Control *counted(Control *control)
     });
     return control;
 }
-}
+} // namespace
 
 extern "C" Q_DECL_EXPORT FlashControl *createFlashPlayer(QWidget *parent, const QString &folder)
 {
