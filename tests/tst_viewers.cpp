@@ -57,6 +57,7 @@ private slots:
 
     void clickOpensTheWindowsInOrder_data();
     void clickOpensTheWindowsInOrder();
+    void clickShowsTheWindowsBuiltBeforehand();
     void closingTheElementWindowClosesItsViewers();
     void closingAViewerLeavesTheOthers();
     void closingTheMainWindowClosesEverything();
@@ -784,6 +785,43 @@ void tst_viewers::clickOpensTheWindowsInOrder()
         pick(substanceViewer, "lstDanZhi", 0);
         elementWindow->activateWindow();
         snapScreen({m_main, elementWindow, openWindow<frmCompound>(), substanceViewer}, "iron_windows");
+    }
+}
+
+// The windows of a click are built while the program waits for it, and again once the
+// element window has closed; each click shows the element clicked in them.
+void tst_viewers::clickShowsTheWindowsBuiltBeforehand()
+{
+    openProgram();
+    const auto builtBeforehand = [] {
+        QList<QWidget *> windows;
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (!window->isVisible() &&
+                (qobject_cast<formelement *>(window) || qobject_cast<frmCompound *>(window) ||
+                 qobject_cast<frmDanZhi *>(window)))
+                windows << window;
+        }
+        return windows;
+    };
+    const struct
+    {
+        int element;
+        QString title;
+        int compounds;
+    } clicks[] = {{26, "铁元素", 2}, {29, "铜元素", 1}};
+    for (const auto &click : clicks) {
+        QTRY_COMPARE(builtBeforehand().size(), 3);
+        const QList<QWidget *> built = builtBeforehand();
+        clickElement(click.element);
+        QPointer<QWidget> elementWindow = openWindow<formelement>();
+        const QList<QWidget *> shown{elementWindow, openWindow<frmCompound>(), openWindow<frmDanZhi>()};
+        for (QWidget *window : shown)
+            QVERIFY(built.contains(window));
+        QCOMPARE(elementWindow->windowTitle(), click.title);
+        QCOMPARE(elementWindow->findChild<QLineEdit *>("Text2_0")->text(), QString::number(click.element));
+        QCOMPARE(list(openWindow<frmCompound>(), "List1")->count(), click.compounds);
+        elementWindow->close();
+        QTRY_VERIFY(!elementWindow);
     }
 }
 

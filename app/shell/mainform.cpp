@@ -350,10 +350,11 @@ void mainform::closeViewers()
     QTimer::singleShot(0, this, &mainform::prepareElementWindows);
 }
 
-// One window at a time, so that a click meanwhile waits for one window at most.
+// One window at a time, so that a click meanwhile waits for one window at most; not while
+// an element window is open, whose own first paint comes first.
 void mainform::prepareElementWindows()
 {
-    if (!isVisible())
+    if (!isVisible() || (m_formelement && m_formelement->isVisible()))
         return;
     if (build(m_nextFormelement) || build(m_nextFrmDanZhi) || build(m_nextFrmCompound))
         QTimer::singleShot(0, this, &mainform::prepareElementWindows);
