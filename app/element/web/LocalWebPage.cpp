@@ -28,10 +28,12 @@ QWebEngineProfile *localProfile()
 {
     static QWebEngineProfile *const profile = [] {
         // WebRTC reaches STUN servers over UDP, past the request interceptor; without a
-        // proxy this leaves it no way out. The engine reads its flags when it starts.
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
-                qgetenv("QTWEBENGINE_CHROMIUM_FLAGS")
-                    + " --force-webrtc-ip-handling-policy=disable_non_proxied_udp");
+        // proxy this leaves it no way out. The audio service plays in the program's own
+        // process: in a helper of its own (unsandboxed there too) it would stay for the rest
+        // of the program. The engine reads its flags when it starts.
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") +
+                                                  " --force-webrtc-ip-handling-policy=disable_non_proxied_udp"
+                                                  " --disable-features=AudioServiceOutOfProcess");
         auto *p = new QWebEngineProfile(QCoreApplication::instance());
         p->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
         p->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
