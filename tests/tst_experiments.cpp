@@ -27,6 +27,7 @@ private slots:
     void listShowsTheTitles_data();
     void listShowsTheTitles();
     void webEngineComesWithTheFirstExperiment();
+    void moviePageMadeReadyAhead();
     void gotoLabOpens_data();
     void gotoLabOpens();
     void invalidTypeThenValidOne();
@@ -194,8 +195,9 @@ void tst_experiments::listShowsTheTitles()
         Fixture::snap(window.get(), "formelement-experiments");
 }
 
-// The web engine is loaded with the first experiment window, not with the program; a
-// missing web module leaves the window with a message in the view's place.
+// The web engine is loaded with the first experiment window (or a moment before a movie is
+// likely to be opened), not with the program; a missing web module leaves the window with a
+// message in the view's place.
 void tst_experiments::webEngineComesWithTheFirstExperiment()
 {
 #ifdef Q_OS_LINUX
@@ -219,6 +221,27 @@ void tst_experiments::webEngineComesWithTheFirstExperiment()
     QCOMPARE(pressGotoLab(*window, "焰色反应").view, QString("FlashPlayer"));
 #ifdef Q_OS_LINUX
     QVERIFY(webEngineLoaded());
+#endif
+}
+
+// Choosing a movie in the element window has a player page made ready for it; choosing
+// another kind of experiment or closing the window lets the page go.
+void tst_experiments::moviePageMadeReadyAhead()
+{
+#ifdef Q_OS_LINUX
+    auto window = openElement(11); // 钠与水的反应 (a lab page), then 焰色反应 (a movie)
+    QTest::qWait(1000);
+    QCOMPARE(Fixture::webPageProcesses(), 0);
+    auto *combo = window->findChild<QComboBox *>("Combo1");
+    QTest::keyClick(combo, Qt::Key_Down);
+    QCOMPARE(combo->currentText(), QString("焰色反应"));
+    QTRY_COMPARE_WITH_TIMEOUT(Fixture::webPageProcesses(), 1, 20000);
+    QTest::keyClick(combo, Qt::Key_Up);
+    QTRY_COMPARE_WITH_TIMEOUT(Fixture::webPageProcesses(), 0, 20000);
+    QTest::keyClick(combo, Qt::Key_Down);
+    QTRY_COMPARE_WITH_TIMEOUT(Fixture::webPageProcesses(), 1, 20000);
+    window.reset();
+    QTRY_COMPARE_WITH_TIMEOUT(Fixture::webPageProcesses(), 0, 20000);
 #endif
 }
 

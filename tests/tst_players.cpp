@@ -13,6 +13,7 @@
 
 #include "element/FrmPlayer.h"
 #include "element/frmBrowser.h"
+#include "element/webmodule.h"
 #include "shell/Module1.h"
 #include "shell/application.h"
 #include "shell/mediapath.h"
@@ -34,6 +35,7 @@ private slots:
     void playerReportsABrokenMovie_data();
     void playerReportsABrokenMovie();
     void playerReadsOnlyItsFolders();
+    void preparedPagesServeOnePlayerEach();
     void browserShowsTheLabPage();
     void browserStaysInTheLabsFolder();
     void labPagesReadOnlyTheirFolder_data();
@@ -61,6 +63,16 @@ std::unique_ptr<FrmPlayer> startedPlayer(const QString &title, const QString &fi
     player->show();
     Mouse::click(player->findChild<QPushButton *>("Command1"));
     return player;
+}
+
+// Whether the page in `view` can fetch the file at `path`.
+bool pageReads(QWebEngineView *view, const QString &path)
+{
+    WebView::evaluate(view, QString("window.got = null; fetch('%1').then(r => r.ok, () => false)"
+                                    ".then(ok => window.got = ok); 1")
+                                .arg(QUrl::fromLocalFile(path).toString()));
+    return QTest::qWaitFor([&] { return !WebView::evaluate(view, "window.got").isNull(); }, 10000) &&
+           WebView::evaluate(view, "window.got").toBool();
 }
 
 // A page of the labs folder whose `probe(kind, url)` tries to read `url` as a `kind` of
@@ -242,17 +254,47 @@ void tst_players::playerReadsOnlyItsFolders()
     const auto player = startedPlayer("钠与水", "tiny.swf");
     auto *view = player->findChild<QWebEngineView *>("Sf1");
     QTRY_VERIFY_WITH_TIMEOUT(WebView::playerState(view)["playing"].toBool(), 30000);
-    const auto reads = [&](const QString &path) {
-        WebView::evaluate(view, QString("window.got = null; fetch('%1').then(r => r.ok, () => false)"
-                                        ".then(ok => window.got = ok); 1")
-                                    .arg(QUrl::fromLocalFile(path).toString()));
-        return QTest::qWaitFor([&] { return !WebView::evaluate(view, "window.got").isNull(); }, 10000) &&
-               WebView::evaluate(view, "window.got").toBool();
-    };
-    QVERIFY(reads(Module1::program_folder() + "player/player.html"));
-    QVERIFY(reads(Module1::flash_folder + "tiny.swf"));
-    QVERIFY(!reads(Module1::labs_folder + "page.html"));
-    QVERIFY(!reads(Module1::program_folder() + "outside.html"));
+    QVERIFY(pageReads(view, Module1::program_folder() + "player/player.html"));
+    QVERIFY(pageReads(view, Module1::flash_folder + "tiny.swf"));
+    QVERIFY(!pageReads(view, Module1::labs_folder + "page.html"));
+    QVERIFY(!pageReads(view, Module1::program_folder() + "outside.html"));
+}
+
+// When a movie is likely to be opened, its player's page is made ahead: each player takes a
+// page made before its window, plays its own movie in it and reads only its own folders
+// there. Once nothing asks for a page any more, no page is left running.
+void tst_players::preparedPagesServeOnePlayerEach()
+{
+#ifdef Q_OS_LINUX
+    QByteArray red = Fixture::tinyMovie();
+    red.replace(QByteArray("\x10\x80\x30", 3), QByteArray("\x80\x10\x30", 3));
+    writeFile(Module1::flash_folder + "other/red.swf", red);
+    WebModule::prepareFlashPlayer();
+    const struct
+    {
+        QString file;
+        QString background;
+        QString refused; // outside the player's folders
+    } movies[] = {{"other/red.swf", "#801030", Module1::flash_folder + "tiny.swf"},
+                  {"tiny.swf", "#108030", Module1::labs_folder + "page.html"},
+                  {"other/red.swf", "#801030", Module1::flash_folder + "tiny.swf"}};
+    for (const auto &movie : movies) {
+        QTRY_COMPARE_WITH_TIMEOUT(Fixture::webPageProcesses(), 1, 20000); // the prepared page alone
+        QTest::qWait(2000);                                               // the user picks the movie
+        const double opened = QDateTime::currentMSecsSinceEpoch();
+        const auto player = startedPlayer("钠与水", movie.file);
+        auto *view = player->findChild<QWebEngineView *>("Sf1");
+        QVERIFY(WebView::evaluate(view, "performance.timeOrigin").toDouble() < opened);
+        QTRY_VERIFY_WITH_TIMEOUT(WebView::playerState(view)["playing"].toBool(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(WebView::playerState(view)["metadata"].isObject(), 10000);
+        QCOMPARE(WebView::playerState(view)["metadata"].toObject()["backgroundColor"].toString().toLower(),
+                 movie.background);
+        QVERIFY(pageReads(view, Module1::flash_folder + movie.file));
+        QVERIFY(!pageReads(view, movie.refused));
+    }
+    WebModule::dropPreparedFlashPlayer();
+    QTRY_COMPARE_WITH_TIMEOUT(Fixture::webPageProcesses(), 0, 20000);
+#endif
 }
 
 void tst_players::browserShowsTheLabPage()

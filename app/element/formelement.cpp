@@ -12,16 +12,21 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 
 #include "data/queries.h"
 #include "data/text.h"
 #include "element/FrmPlayer.h"
 #include "element/frmBrowser.h"
+#include "element/webmodule.h"
 #include "shell/Module1.h"
 #include "shell/mediapath.h"
 #include "shell/twips.h"
 
 namespace {
+
+constexpr int flashType = 2; // experiment_type of a Flash movie; 1 is a lab page
+constexpr int listClosedMs = 50;
 
 // The thirteen boxes Text2(0)..Text2(12) in index order, which is also the order
 // DisplayRecordset fills them. Places are twips from the window's client area.
@@ -95,6 +100,11 @@ formelement::formelement()
     setGeometry(twRect(45, 435, 7140, 4140));
     setFixedSize(size());
     buildControls();
+}
+
+formelement::~formelement()
+{
+    WebModule::dropPreparedFlashPlayer();
 }
 
 void formelement::closeEvent(QCloseEvent *event)
@@ -184,6 +194,17 @@ void formelement::buildControls()
     m_Combo1->hide();
     // A long title is cut in the closed list: its tooltip carries it whole.
     connect(m_Combo1, &QComboBox::currentTextChanged, m_Combo1, &QWidget::setToolTip);
+    // A movie starts a second and more after its player opens, unless a player page has been
+    // made ready for it: choosing one has the page made (the web engine starts now, not when
+    // the player opens); choosing another kind of experiment lets it go. Starting the engine
+    // holds this thread for a while: first the list closes on the screen, so that the next
+    // click reaches the window.
+    connect(m_Combo1, &QComboBox::activated, this, [this] {
+        if (m_Combo1->currentData().toBool())
+            QTimer::singleShot(listClosedMs, this, &WebModule::prepareFlashPlayer);
+        else
+            WebModule::dropPreparedFlashPlayer();
+    });
     m_GotoLab = new QPushButton("走进实验室", this);
     m_GotoLab->setObjectName("GotoLab");
     m_GotoLab->setGeometry(twRect(960, 3600, 1575, 375));
@@ -216,8 +237,9 @@ void formelement::FillExperimentList()
         m_Combo1->show();
         m_Label1->show();
         for (labs.moveFirst(); !labs.eof(); labs.moveNext()) {
+            const bool movie = int(std::floor(Text::leadingNumber(labs.value(3)))) == flashType;
             if (!labs.isNull(1))
-                m_Combo1->addItem(labs.value(1));
+                m_Combo1->addItem(labs.value(1), movie);
         }
         m_Combo1->setCurrentIndex(m_Combo1->count() > 0 ? 0 : -1);
     }
@@ -246,7 +268,8 @@ void formelement::GotoLab_Click()
     if (type == 1) {
         frmBrowser browser(this);
         browser.exec();
-    } else if (type == 2) {
+    } else if (type == flashType) {
+        WebModule::prepareFlashPlayer(); // from now on a page stays ready for the next movie
         FrmPlayer player(this);
         player.exec();
     }

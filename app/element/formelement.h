@@ -19,6 +19,7 @@ class formelement final : public QWidget
     Q_DISABLE_COPY_MOVE(formelement)
 public:
     formelement(); // built empty: load() fills it
+    ~formelement() override;
 
     // Shows the element current_atomic_number; once, before the window is shown.
     void load();

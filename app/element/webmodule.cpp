@@ -47,16 +47,32 @@ public:
     void Navigate(const QString &) override {}
 };
 
-// Made by the module's function `name`, or a stand-in that says why it could not be. The
-// module, once loaded, stays for the rest of the program.
-template <class Control> Control *create(const char *name, QWidget *parent, const QString &folder)
+// The module's function `name`, or null with the reason in `why`. The module, once loaded,
+// stays for the rest of the program.
+bool moduleLoaded = false;
+template <class Function> Function entry(const char *name, QString *why = nullptr)
 {
     shareGraphicsContexts();
     QLibrary module(Module1::program_folder() + "kelvora_web");
-    using Factory = Control *(*)(QWidget *, const QString &);
-    if (const auto factory = reinterpret_cast<Factory>(module.resolve(name)))
+    const auto function = reinterpret_cast<Function>(module.resolve(name));
+    moduleLoaded = moduleLoaded || function;
+    if (!function && why)
+        *why = module.errorString();
+    return function;
+}
+
+// Made by the module's function `name`, or a stand-in that says why it could not be.
+template <class Control> Control *create(const char *name, QWidget *parent, const QString &folder)
+{
+    QString why;
+    if (const auto factory = entry<Control *(*)(QWidget *, const QString &)>(name, &why))
         return factory(parent, folder);
-    return new Unavailable(module.errorString(), parent);
+    return new Unavailable(why, parent);
+}
+
+QString playerFolder()
+{
+    return Module1::program_folder() + "player/";
 }
 
 }
@@ -65,7 +81,21 @@ namespace WebModule {
 
 FlashControl *createFlashPlayer(QWidget *parent)
 {
-    return create<FlashControl>("createFlashPlayer", parent, Module1::program_folder() + "player/");
+    return create<FlashControl>("createFlashPlayer", parent, playerFolder());
+}
+
+void prepareFlashPlayer()
+{
+    if (const auto prepare = entry<void (*)(const QString &)>("prepareFlashPlayer"))
+        prepare(playerFolder());
+}
+
+void dropPreparedFlashPlayer()
+{
+    if (!moduleLoaded)
+        return; // nothing was prepared
+    if (const auto drop = entry<void (*)()>("dropPreparedFlashPlayer"))
+        drop();
 }
 
 BrowserControl *createWebBrowser(QWidget *parent, const QString &folder)

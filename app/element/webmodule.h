@@ -9,6 +9,11 @@ namespace WebModule {
 // A Flash player in `parent`, playing with the player page of the program folder.
 FlashControl *createFlashPlayer(QWidget *parent);
 
+// A movie is likely to be opened soon: the module keeps a player page ready (loaded, its
+// Flash runtime compiled) for the next player, and for each one after, until dropped.
+void prepareFlashPlayer();
+void dropPreparedFlashPlayer();
+
 // A browser in `parent` that stays in `folder` (ending in a separator).
 BrowserControl *createWebBrowser(QWidget *parent, const QString &folder);
 }

@@ -238,4 +238,26 @@ void closeMainWindow(std::unique_ptr<mainform> &main)
         Database::close(Module1::db_connection);
 }
 
+int webPageProcesses()
+{
+    const auto read = [](const QString &pid, const QString &file) {
+        QFile f("/proc/" + pid + "/" + file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const auto parent = [&](const QString &pid) {
+        const QByteArray stat = read(pid, "stat");
+        return QString(stat.mid(stat.lastIndexOf(')') + 4).split(' ').value(0)); // after ") S "
+    };
+    const auto isZygote = [&](const QString &pid) { return read(pid, "cmdline").contains("--type=zygote"); };
+    // The engine's zygote, a child of this program, forks one process per page.
+    const QString self = QString::number(QCoreApplication::applicationPid());
+    int count = 0;
+    for (const QString &pid : QDir("/proc").entryList({"[0-9]*"}, QDir::Dirs)) {
+        const QString zygote = parent(pid);
+        if (isZygote(zygote) && parent(zygote) == self)
+            ++count;
+    }
+    return count;
+}
+
 } // namespace Fixture

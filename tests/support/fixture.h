@@ -66,6 +66,9 @@ namespace Fixture {
 // The smallest Flash movie: a 200 x 100 px stage at 12 fps, a dark green (#108030)
 // background, one frame.
 QByteArray tinyMovie();
+
+// How many web page processes (the web engine's renderers) this program runs now.
+int webPageProcesses();
 }
 
 #include <memory>

@@ -1,8 +1,10 @@
 #include "FlashPlayer.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QUrl>
 #include <QtEndian>
 
@@ -57,25 +59,92 @@ bool isWholeMovie(const QString &path)
     return field(1) > field(0) && field(3) > field(2);
 }
 
+// A player page loaded ahead of its player and not shown: Ruffle compiles its WebAssembly
+// there while nobody waits, and the next player takes the page.
+struct PreparedPage
+{
+    QPointer<LocalWebPage> page;
+    QString folder;
+    bool loaded = false;
+    bool wanted = false; // a movie is likely to be opened: keep a page ready
+};
+PreparedPage prepared;
+
+void prepareNext(const QString &folder)
+{
+    if (prepared.page || !prepared.wanted)
+        return;
+    auto *page = new LocalWebPage(folder);
+    prepared = {page, folder, false, true};
+    QObject::connect(page, &QWebEnginePage::loadFinished, page, [page] {
+        if (prepared.page == page)
+            prepared.loaded = true;
+    });
+    page->load(QUrl::fromLocalFile(folder + "player.html"));
+}
+
+// The player page's title while it has nothing to do (player.html).
+const QString readyTitle = "Flash 演示（就绪）";
+constexpr int prepareAfterIdleMs = 1000;
+
+}
+
+void FlashPlayer::prepare(const QString &folder)
+{
+    prepared.wanted = true;
+    prepareNext(folder);
+}
+
+void FlashPlayer::dropPrepared()
+{
+    prepared.wanted = false;
+    delete prepared.page;
 }
 
 FlashPlayer::FlashPlayer(const QString &folder, QWidget *parent)
     : QWebEngineView(parent)
     , m_folder(folder)
-    , m_page(new LocalWebPage(folder, this))
 {
+    const bool taken = prepared.page && prepared.folder == folder;
+    m_page = taken ? prepared.page.data() : new LocalWebPage(folder);
+    m_pageReady = taken && prepared.loaded;
+    if (taken)
+        prepared.page = nullptr;
+    m_page->setParent(this);
     setPage(m_page);
-    connect(page(), &QWebEnginePage::loadFinished, this, [this] {
+    connect(m_page, &QWebEnginePage::loadFinished, this, [this] {
         m_pageReady = true;
         for (const QString &script : std::exchange(m_pending, {}))
-            page()->runJavaScript(script);
+            m_page->runJavaScript(script);
     });
+    // The next player's page is made when this one has been idle for a moment (its Ruffle
+    // ready, its movie loaded), or when this player goes: its compiling would slow down
+    // this player's start.
+    m_prepareNext.setSingleShot(true);
+    m_prepareNext.setInterval(prepareAfterIdleMs);
+    connect(&m_prepareNext, &QTimer::timeout, this, [folder] { prepareNext(folder); });
+    const auto whenIdle = [this](const QString &title) {
+        if (title == readyTitle)
+            m_prepareNext.start();
+        else
+            m_prepareNext.stop();
+    };
+    connect(m_page, &QWebEnginePage::titleChanged, this, whenIdle);
+    whenIdle(m_page->title());
     setContextMenuPolicy(Qt::NoContextMenu);
-    load(QUrl::fromLocalFile(folder + "player.html"));
+    if (!taken)
+        m_page->load(QUrl::fromLocalFile(folder + "player.html"));
+}
+
+FlashPlayer::~FlashPlayer()
+{
+    if (!QCoreApplication::closingDown())
+        prepareNext(m_folder);
 }
 
 void FlashPlayer::setMovie(const QString &path)
 {
+    m_prepareNext.stop(); // until the page is idle again
     const QString name = QFileInfo(path).fileName();
     const QString cannotPlay = "无法播放实验文件：" + name + "（文件已损坏或不是 Flash 动画）";
     if (!QFileInfo(path).isFile()) {
@@ -103,7 +172,7 @@ void FlashPlayer::setPlaying(bool playing)
 void FlashPlayer::run(const QString &script)
 {
     if (m_pageReady)
-        page()->runJavaScript(script);
+        m_page->runJavaScript(script);
     else
         m_pending << script;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QStringList>
+#include <QTimer>
 #include <QWebEngineView>
 
 #include "element/webcontrols.h"
@@ -15,6 +16,12 @@ class FlashPlayer final : public QWebEngineView, public FlashControl
 public:
     // `folder` (ending in a separator) holds player.html and Ruffle.
     FlashPlayer(const QString &folder, QWidget *parent);
+    ~FlashPlayer() override;
+
+    // Keeps a player page of `folder` loaded and warmed for the next player, and again for
+    // the one after, until dropPrepared.
+    static void prepare(const QString &folder);
+    static void dropPrepared();
 
     QWidget *widget() override { return this; }
     void setMovie(const QString &path) override;
@@ -28,4 +35,5 @@ private:
     LocalWebPage *m_page;
     bool m_pageReady = false;
     QStringList m_pending; // calls made before the player page finished loading
+    QTimer m_prepareNext;
 };

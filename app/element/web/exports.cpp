@@ -3,6 +3,7 @@
 // engine's views share.
 #include <utility>
 
+#include <QCoreApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
@@ -43,25 +44,31 @@ void startEngine()
         return;
     QQuickWindow::setGraphicsApi(softwareOpenGL() ? QSGRendererInterface::Software
                                                   : QSGRendererInterface::OpenGL);
+    qAddPostRoutine(&FlashPlayer::dropPrepared); // a page goes before the engine's profile
 }
 
 // Experiment windows open now, players and lab pages alike.
 int open = 0;
 
-// A moment after the last experiment window has gone, the memory that its page and
-// drawing freed goes back to the system: the C library would keep it in the program.
+// A moment after the last experiment window or the prepared player page has gone, the
+// memory that its page and drawing freed goes back to the system: the C library would
+// keep it in the program.
+void trimSoon()
+{
+    QTimer::singleShot(2000, [] {
+#ifdef __GLIBC__
+        if (open == 0)
+            malloc_trim(0);
+#endif
+    });
+}
+
 template <class Control> Control *counted(Control *control)
 {
     ++open;
     QObject::connect(control->widget(), &QObject::destroyed, [] {
-        if (--open == 0) {
-            QTimer::singleShot(2000, [] {
-#ifdef __GLIBC__
-                if (open == 0)
-                    malloc_trim(0);
-#endif
-            });
-        }
+        if (--open == 0)
+            trimSoon();
     });
     return control;
 }
@@ -71,6 +78,18 @@ extern "C" Q_DECL_EXPORT FlashControl *createFlashPlayer(QWidget *parent, const 
 {
     startEngine();
     return counted<FlashControl>(new FlashPlayer(folder, parent));
+}
+
+extern "C" Q_DECL_EXPORT void prepareFlashPlayer(const QString &folder)
+{
+    startEngine();
+    FlashPlayer::prepare(folder);
+}
+
+extern "C" Q_DECL_EXPORT void dropPreparedFlashPlayer()
+{
+    FlashPlayer::dropPrepared();
+    trimSoon();
 }
 
 extern "C" Q_DECL_EXPORT BrowserControl *createWebBrowser(QWidget *parent, const QString &folder)
