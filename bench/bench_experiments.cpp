@@ -106,6 +106,7 @@ int main(int argc, char *argv[])
 
     Module1::current_atomic_number = 11;
     formelement window;
+    window.load();
     window.show();
     const struct
     {

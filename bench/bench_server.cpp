@@ -92,7 +92,8 @@ class PaintWatch final : public QObject
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         // A window drawn off the screen, made ready for a click to come, is not shown.
-        if (event->type() == QEvent::Paint && static_cast<QWidget *>(watched)->isVisible()) {
+        const auto *widget = qobject_cast<QWidget *>(watched);
+        if (event->type() == QEvent::Paint && widget && widget->isVisible()) {
             element |= bool(qobject_cast<formelement *>(watched));
             substances |= bool(qobject_cast<frmDanZhi *>(watched));
             compounds |= bool(qobject_cast<frmCompound *>(watched));

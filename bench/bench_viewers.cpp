@@ -109,8 +109,10 @@ int main(int argc, char *argv[])
     Module1::current_atomic_number = 26;
 
     frmDanZhi substances;
+    substances.load();
     substances.show();
     frmCompound compounds;
+    compounds.load();
     compounds.show();
     if (!QTest::qWaitForWindowExposed(&compounds))
         return 1;
