@@ -48,7 +48,8 @@ bench: build
 	for f in flash pic labs player kelvora_web.so; do ln -sfn $(abspath $(BUILD))/kelvora/$$f $(BIG)/$$f; done
 	$(BUILD)/bench/xbench $(BUILD)/kelvora/kelvora $(BIG)/kelvora $(BUILD)/bench/floor \
 	    $(BUILD)/kelvora/element.mdb $(BIG)/element.mdb
-	cd $(BUILD)/bench && for b in bench_*; do QT_QPA_PLATFORM=offscreen ./$$b || exit 1; done
+	cd $(BUILD)/bench && if [ "$$(id -u)" = 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi; \
+	    for b in bench_*; do QT_QPA_PLATFORM=offscreen ./$$b || exit 1; done
 
 install: build
 	cmake --install $(BUILD) --prefix $(or $(PREFIX),/opt/kelvora)
