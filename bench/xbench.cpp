@@ -726,7 +726,7 @@ void experimentRows(const Program &p, int runs)
     setenv("XDG_CACHE_HOME", cacheHome, 1);
     std::vector<double> movieEmptyCache, movieFirst, movieLater, labFirst, labLater;
     std::vector<double> memBefore, privateBefore, memAfter, memAnonAfter, privateAfter, memAllAfter,
-        pssAllAfter, helpersAfter;
+        pssAllAfter, helpersAfter, pssMovieChosen, helpersMovieChosen;
     for (int run = 0; run < runs; ++run) {
         const double started = nowMs();
         const pid_t pid = start(p);
@@ -753,6 +753,11 @@ void experimentRows(const Program &p, int runs)
         x->wait(1000);
         for (int opening = 0; opening < 3; ++opening)
             (opening ? movieLater : run ? movieFirst : movieEmptyCache).push_back(openMovie(element));
+        // The movie is still chosen: the program keeps a player page ready for it.
+        x->wait(5000);
+        const TreeMemory movieChosen = treeMemory(pid);
+        pssMovieChosen.push_back(double(movieChosen.pssKb) / 1024);
+        helpersMovieChosen.push_back(movieChosen.helpers);
         for (int opening = 0; opening < 3; ++opening)
             (opening ? labLater : labFirst).push_back(openLabPage(element));
         x->wait(5000); // the engine lets its helpers go
@@ -788,6 +793,8 @@ void experimentRows(const Program &p, int runs)
     figure("  Kelvora and its helper processes", memAllAfter, "MB", "");
     figure("  the same, shared pages counted once (Pss)", pssAllAfter, "MB", "");
     figure("  helper processes left", helpersAfter, "  ", "0");
+    figure("Kelvora and helpers (Pss) 5 s after a movie, still chosen", pssMovieChosen, "MB", "");
+    figure("  helper processes then (a player page kept ready)", helpersMovieChosen, "  ", "");
 }
 
 } // namespace

@@ -289,6 +289,7 @@ void tst_players::preparedPagesServeOnePlayerEach()
         QTRY_VERIFY_WITH_TIMEOUT(WebView::playerState(view)["metadata"].isObject(), 10000);
         QCOMPARE(WebView::playerState(view)["metadata"].toObject()["backgroundColor"].toString().toLower(),
                  movie.background);
+        Fixture::snap(player.get(), "FrmPlayer-prepared");
         QVERIFY(pageReads(view, Module1::flash_folder + movie.file));
         QVERIFY(!pageReads(view, movie.refused));
     }
