@@ -30,10 +30,13 @@ QWebEngineProfile *localProfile()
         // WebRTC reaches STUN servers over UDP, past the request interceptor; without a
         // proxy this leaves it no way out. The audio service plays in the program's own
         // process: in a helper of its own (unsandboxed there too) it would stay for the rest
-        // of the program. The engine reads its flags when it starts.
+        // of the program. A page not shown (the prepared player page) keeps its process's
+        // priority: lowered, it would compile Ruffle at a fraction of the processor on a busy
+        // machine. The engine reads its flags when it starts, with this first profile.
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS", qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") +
                                                   " --force-webrtc-ip-handling-policy=disable_non_proxied_udp"
-                                                  " --disable-features=AudioServiceOutOfProcess");
+                                                  " --disable-features=AudioServiceOutOfProcess"
+                                                  " --disable-renderer-backgrounding");
         auto *p = new QWebEngineProfile(QCoreApplication::instance());
         p->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
         p->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);

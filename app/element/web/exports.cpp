@@ -45,10 +45,6 @@ void startEngine()
     QQuickWindow::setGraphicsApi(softwareOpenGL() ? QSGRendererInterface::Software
                                                   : QSGRendererInterface::OpenGL);
     qAddPostRoutine(&FlashPlayer::dropPrepared); // a page goes before the engine's profile
-    // A page not shown (the prepared player page) keeps its process's priority: lowered, it
-    // would compile Ruffle at a fraction of the processor on a busy machine.
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
-            qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + " --disable-renderer-backgrounding");
 }
 
 // Experiment windows open now, players and lab pages alike.
