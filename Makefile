@@ -2,7 +2,7 @@
 BUILD ?= build
 PACKAGES = cmake ninja-build g++ qt6-base-dev qt6-webengine-dev libqt6sql6-sqlite libsqlite3-dev \
            qt6-image-formats-plugins libgl-dev fonts-noto-cjk fonts-dejavu-core xvfb xauth bodr \
-           openbox xdotool x11-utils x11-xserver-utils qt6-translations-l10n libxdamage-dev libxtst-dev \
+           openbox xdotool x11-utils x11-xserver-utils qt6-translations-l10n libxdamage-dev libxtst-dev libxcb1-dev \
            postgresql libqt6sql6-psql libpq-dev pkgconf \
            qt6-svg-dev dpkg-dev file lintian desktop-file-utils appstream \
            unicode-data bzip2
@@ -45,7 +45,7 @@ bench: build
 	    mkdir -p $(BIG) && $(BUILD)/bench/mkbigdb $(BUILD)/kelvora/element.mdb $(BIG)/element.mdb; \
 	fi
 	cp $(BUILD)/kelvora/kelvora $(BIG)/
-	for f in flash pic labs player kelvora_web.so; do ln -sfn $(abspath $(BUILD))/kelvora/$$f $(BIG)/$$f; done
+	for f in flash pic labs player kelvora-web kelvora_web.so; do ln -sfn $(abspath $(BUILD))/kelvora/$$f $(BIG)/$$f; done
 	$(BUILD)/bench/xbench $(BUILD)/kelvora/kelvora $(BIG)/kelvora $(BUILD)/bench/floor \
 	    $(BUILD)/kelvora/element.mdb $(BIG)/element.mdb
 	cd $(BUILD)/bench && if [ "$$(id -u)" = 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi; \

@@ -726,7 +726,8 @@ void experimentRows(const Program &p, int runs)
     setenv("XDG_CACHE_HOME", cacheHome, 1);
     std::vector<double> movieEmptyCache, movieFirst, movieLater, labFirst, labLater;
     std::vector<double> memBefore, privateBefore, memAfter, memAnonAfter, privateAfter, memAllAfter,
-        pssAllAfter, helpersAfter, pssMovieChosen, helpersMovieChosen;
+        pssAllAfter, helpersAfter, pssMovieChosen, helpersMovieChosen, privateClosed, anonClosed, pssClosed,
+        helpersClosed;
     for (int run = 0; run < runs; ++run) {
         const double started = nowMs();
         const pid_t pid = start(p);
@@ -768,6 +769,14 @@ void experimentRows(const Program &p, int runs)
         memAllAfter.push_back(double(tree.rssKb) / 1024);
         pssAllAfter.push_back(double(tree.pssKb) / 1024);
         helpersAfter.push_back(tree.helpers);
+        // The element window closes: its experiments are over.
+        closeWindow(element, "the element window");
+        x->wait(5000);
+        const TreeMemory closed = treeMemory(pid);
+        privateClosed.push_back(double(privateKb(pid)) / 1024);
+        anonClosed.push_back(double(residentKb(pid, "RssAnon:")) / 1024);
+        pssClosed.push_back(double(closed.pssKb) / 1024);
+        helpersClosed.push_back(closed.helpers);
         stop(pid);
     }
     std::string clean = std::string("rm -rf ") + cacheHome;
@@ -795,6 +804,10 @@ void experimentRows(const Program &p, int runs)
     figure("  helper processes left", helpersAfter, "  ", "0");
     figure("Kelvora and helpers (Pss) 5 s after a movie, still chosen", pssMovieChosen, "MB", "");
     figure("  helper processes then (a player page kept ready)", helpersMovieChosen, "  ", "");
+    figure("Memory 5 s after the element window closed, private", privateClosed, "MB", "<= 150 MB");
+    figure("  of which not mapped from files (RssAnon)", anonClosed, "MB", "");
+    figure("  Kelvora and its helper processes (Pss)", pssClosed, "MB", "");
+    figure("  helper processes left", helpersClosed, "  ", "0");
 }
 
 } // namespace

@@ -45,10 +45,10 @@ void tst_programfolder::installedFolderHoldsTheProgramAndNothingElse()
     const auto entries = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden;
     QCOMPARE(
         m_folder.entryList(entries, QDir::Name),
-        QStringList({"element.mdb", "flash", "kelvora", "kelvora-admin", "kelvora_web.so", "labs", "ocx", "pic", "player"}));
+        QStringList({"element.mdb", "flash", "kelvora", "kelvora-admin", "kelvora-web", "kelvora_web.so", "labs", "ocx", "pic", "player"}));
     QCOMPARE(QDir(m_folder.filePath("ocx")).entryList(entries, QDir::Name),
              QStringList({"1.htm", "install"}));
-    for (const char *program : {"kelvora", "kelvora-admin", "ocx/install"})
+    for (const char *program : {"kelvora", "kelvora-admin", "kelvora-web", "ocx/install"})
         QVERIFY2(QFileInfo(m_folder.filePath(program)).isExecutable(), program);
     for (const char *media : {"pic/danzhi", "pic/def/default.jpg", "labs/flame-test.html",
                               "player/player.html", "player/ruffle/ruffle.js"})
@@ -68,7 +68,7 @@ void tst_programfolder::installedFolderHoldsTheProgramAndNothingElse()
 
 void tst_programfolder::installedProgramIsStripped()
 {
-    for (const char *binary : {"kelvora", "kelvora-admin", "kelvora_web.so"}) {
+    for (const char *binary : {"kelvora", "kelvora-admin", "kelvora-web", "kelvora_web.so"}) {
         QProcess readelf;
         readelf.start("readelf", {"--section-headers", "--wide", m_folder.filePath(binary)});
         QVERIFY(readelf.waitForFinished(30000));

@@ -27,6 +27,7 @@ namespace {
 
 constexpr int flashType = 2; // experiment_type of a Flash movie; 1 is a lab page
 constexpr int listClosedMs = 50;
+constexpr int windowsShownMs = 250;
 
 // The thirteen boxes Text2(0)..Text2(12) in index order, which is also the order
 // DisplayRecordset fills them. Places are twips from the window's client area.
@@ -104,6 +105,8 @@ formelement::formelement()
 
 formelement::~formelement()
 {
+    if (m_listsExperiments)
+        WebModule::experimentsClosed();
     WebModule::dropPreparedFlashPlayer();
 }
 
@@ -197,8 +200,8 @@ void formelement::buildControls()
     // A movie starts a second and more after its player opens, unless a player page has been
     // made ready for it: choosing one has the page made (the web engine starts now, not when
     // the player opens); choosing another kind of experiment lets it go. Starting the engine
-    // holds this thread for a while: first the list closes on the screen, so that the next
-    // click reaches the window.
+    // in this process holds this thread for a while: first the list closes on the screen, so
+    // that the next click reaches the window.
     connect(m_Combo1, &QComboBox::activated, this, [this] {
         if (m_Combo1->currentData().toBool())
             QTimer::singleShot(listClosedMs, this, &WebModule::prepareFlashPlayer);
@@ -232,18 +235,28 @@ void formelement::FillExperimentList()
     Recordset labs = Queries::experimentsOfElement(Module1::db_connection, Module1::current_atomic_number);
     if (!labs.isOpen()) // a failing query is not an element without experiments
         QMessageBox::warning(this, "Kelvora", labs.lastError());
+    bool movies = false;
     if (labs.recordCount() > 0) {
         m_GotoLab->show();
         m_Combo1->show();
         m_Label1->show();
         for (labs.moveFirst(); !labs.eof(); labs.moveNext()) {
             const bool movie = int(std::floor(Text::leadingNumber(labs.value(3)))) == flashType;
+            movies = movies || movie;
             if (!labs.isNull(1))
                 m_Combo1->addItem(labs.value(1), movie);
         }
         m_Combo1->setCurrentIndex(m_Combo1->count() > 0 ? 0 : -1);
     }
     labs.close();
+    // The web controls get ready once this window and the viewers are on the screen: their
+    // start would take the processor from the click's drawing.
+    if (m_Combo1->count() > 0) {
+        QTimer::singleShot(windowsShownMs, this, [this, movies] {
+            if (!std::exchange(m_listsExperiments, true))
+                WebModule::experimentsListed(movies);
+        });
+    }
 }
 
 // Opens the chosen experiment, found by its title alone: a lab page or a Flash movie.

@@ -46,5 +46,6 @@ private:
     std::array<QLabel *, 7> m_Text5{};
     QLabel *m_Label1 = nullptr;
     QComboBox *m_Combo1 = nullptr;
+    bool m_listsExperiments = false; // the web controls are kept ready for the experiments
     QPushButton *m_GotoLab = nullptr;
 };

@@ -5,6 +5,7 @@
 #include <QLibrary>
 #include <QOpenGLContext>
 
+#include "element/hostedweb.h"
 #include "shell/Module1.h"
 
 QT_BEGIN_NAMESPACE
@@ -81,17 +82,35 @@ namespace WebModule {
 
 FlashControl *createFlashPlayer(QWidget *parent)
 {
+    if (HostedWeb::embeds())
+        return HostedWeb::createFlashPlayer(parent, playerFolder());
     return create<FlashControl>("createFlashPlayer", parent, playerFolder());
+}
+
+void experimentsListed(bool movies)
+{
+    if (HostedWeb::embeds())
+        HostedWeb::keepReady(movies ? playerFolder() : QString());
+}
+
+void experimentsClosed()
+{
+    if (HostedWeb::embeds())
+        HostedWeb::release();
 }
 
 void prepareFlashPlayer()
 {
+    if (HostedWeb::embeds())
+        return HostedWeb::prepareFlashPlayer(playerFolder());
     if (const auto prepare = entry<void (*)(const QString &)>("prepareFlashPlayer"))
         prepare(playerFolder());
 }
 
 void dropPreparedFlashPlayer()
 {
+    if (HostedWeb::embeds())
+        return HostedWeb::dropPreparedFlashPlayer();
     if (!moduleLoaded)
         return; // nothing was prepared
     if (const auto drop = entry<void (*)()>("dropPreparedFlashPlayer"))
@@ -100,6 +119,8 @@ void dropPreparedFlashPlayer()
 
 BrowserControl *createWebBrowser(QWidget *parent, const QString &folder)
 {
+    if (HostedWeb::embeds())
+        return HostedWeb::createWebBrowser(parent, folder);
     return create<BrowserControl>("createWebBrowser", parent, folder);
 }
 

@@ -3,11 +3,18 @@
 #include "element/webcontrols.h"
 
 // The web engine is heavy: merely loaded, it sets up a graphics context before the first
-// window shows. The experiment windows' controls therefore live in a module of their own
-// beside the program, loaded when the first of them is made.
+// window shows. The experiment windows' controls therefore run in a host program of their
+// own where the windowing system allows (element/hostedweb.h), else in a module beside the
+// program, loaded when the first of them is made.
 namespace WebModule {
 // A Flash player in `parent`, playing with the player page of the program folder.
 FlashControl *createFlashPlayer(QWidget *parent);
+
+// An element window that lists experiments opens (`movies`: one of them is a Flash movie),
+// and closes. The host, which costs this thread nothing to start, starts with the window
+// and runs until it closes, with a player page ready from the start when it lists a movie.
+void experimentsListed(bool movies);
+void experimentsClosed();
 
 // A movie is likely to be opened soon: the module keeps a player page ready (loaded, its
 // Flash runtime compiled) for the next player, and for each one after, until dropped.

@@ -1,6 +1,11 @@
+#include <algorithm>
+#include <csignal>
+
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
+#include <QMultiHash>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -28,6 +33,9 @@ private slots:
     void viewersPickByMouseAndKeys();
     void labPageOpensMaximised();
     void movieStartsStopsAndStaysStopped();
+    void labPageTakesClicksAndKeys();
+    void webHelpersEndWithTheElementWindow();
+    void killedProgramLeavesNoHelper();
     void editorsAddAndModify_data();
     void editorsAddAndModify();
     void everyMenuItemOpensItsWindow();
@@ -43,6 +51,13 @@ private:
     QPoint onTable(Window main, const QRect &place) const;
     // Clicks iron on the periodic table and returns the element window.
     Window openIron(Window main);
+    // Opens sodium's element window, which lists a lab page and movies.
+    Window openSodium(Window main);
+    // Closes the experiment window in front with Alt+F4; true once the element window is
+    // active again.
+    bool closeExperiment(Window element);
+    // Windows on the desktop that are not the program's: a view of its web host shown on its own.
+    QStringList strangeWindows() const;
     // The part of the screen a control covers.
     QImage shot(Window window, const QRect &place) const;
     QSqlDatabase &database();
@@ -71,6 +86,39 @@ const QRect compoundLabel(240, 480, 1815, 255);
 const QRect substanceList(120, 480, 1575, 780);
 const QRect substanceNameBox(960, 1680, 1335, 270);
 constexpr int listRow = 210; // twips
+
+// The processes `pid` started and theirs (the web host and the engine's helpers).
+QList<qint64> descendants(qint64 pid)
+{
+    QMultiHash<qint64, qint64> children;
+    for (const QString &entry : QDir("/proc").entryList({"[0-9]*"}, QDir::Dirs)) {
+        QFile stat("/proc/" + entry + "/stat");
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        // pid (name) state ppid ...: the name may hold spaces and parentheses.
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1)
+            children.insert(fields[1].toLongLong(), entry.toLongLong());
+    }
+    QList<qint64> found;
+    for (QList<qint64> next{pid}; !next.isEmpty();) {
+        const QList<qint64> these = children.values(next.takeFirst());
+        found += these;
+        next += these;
+    }
+    return found;
+}
+
+// Whether `pid` runs: not ended, nor ended and waiting for its parent (a zombie).
+bool running(qint64 pid)
+{
+    QFile stat(QString("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    return line.mid(line.lastIndexOf(')') + 2, 1) != "Z";
+}
 
 bool blank(const QImage &image)
 {
@@ -153,6 +201,29 @@ XSession::Window tst_desktop::openIron(Window main)
 {
     m_desktop.click(onTable(main, ironButton));
     return m_desktop.waitForWindow("^铁元素$");
+}
+
+XSession::Window tst_desktop::openSodium(Window main)
+{
+    m_desktop.click(onTable(main, sodiumButton));
+    return m_desktop.waitForWindow("^钠元素$");
+}
+
+bool tst_desktop::closeExperiment(Window element)
+{
+    m_desktop.key("alt+F4");
+    return m_desktop.waitForNoWindow("^化学实验") &&
+           XSession::waitFor([&] { return m_desktop.activeWindow() == element; });
+}
+
+QStringList tst_desktop::strangeWindows() const
+{
+    QStringList strange;
+    for (const Window window : m_desktop.windows("")) {
+        if (m_desktop.property(window, "_NET_WM_PID").value(0).toLongLong() != m_desktop.programId())
+            strange << m_desktop.name(window);
+    }
+    return strange;
 }
 
 void tst_desktop::splashClosedEarlyShowsTheMainWindowAtOnce()
@@ -292,9 +363,7 @@ void tst_desktop::labPageOpensMaximised()
     QVERIFY(m_desktop.geometry(lab).height() >= m_desktop.screenSize().height() - 80);
     QVERIFY(XSession::waitFor([&] { return m_desktop.activeWindow() == lab; }));
 
-    m_desktop.key("alt+F4");
-    QVERIFY(m_desktop.waitForNoWindow("^化学实验："));
-    QVERIFY(XSession::waitFor([&] { return m_desktop.activeWindow() == element; }));
+    QVERIFY(closeExperiment(element));
 }
 
 // A movie: 开始实验 plays it, 停止实验 stops it, and a click on the stopped stage (where the
@@ -303,8 +372,7 @@ void tst_desktop::movieStartsStopsAndStaysStopped()
 {
     const Window main = startProgram();
     QVERIFY2(main, "no main window");
-    m_desktop.click(onTable(main, sodiumButton));
-    const Window element = m_desktop.waitForWindow("^钠元素$");
+    const Window element = openSodium(main);
     QVERIFY2(element, "no element window");
     m_desktop.click(centreOf(element, experimentList));
     m_desktop.key({"Home", "Down", "Return"}); // the second experiment: the sodium atom's movie
@@ -335,9 +403,80 @@ void tst_desktop::movieStartsStopsAndStaysStopped()
 
     m_desktop.click(centreOf(player, startButton));
     QVERIFY2(moves(10000), "开始实验 does not play the movie again");
+    QCOMPARE(strangeWindows(), QStringList());
+    QVERIFY(closeExperiment(element));
+}
+
+// Sodium's lab page takes a click on its check box, and then the keyboard: a space typed
+// with the pointer away from the page ticks the box again.
+void tst_desktop::labPageTakesClicksAndKeys()
+{
+    const Window main = startProgram();
+    QVERIFY2(main, "no main window");
+    const Window element = openSodium(main);
+    QVERIFY2(element, "no element window");
+    m_desktop.click(centreOf(element, gotoLab)); // the first experiment: sodium and water
+    const Window lab = m_desktop.waitForWindow("^化学实验：   钠与水的反应", 30000);
+    QVERIFY2(lab, "no lab page");
+    QVERIFY(XSession::waitFor(
+        [&] { return m_desktop.geometry(lab).width() >= m_desktop.screenSize().width() - 10; }));
+    // Where the page lays out its check box "水中滴入酚酞" on this desktop's screen.
+    const QRect checkBox =
+        QRect(QPoint(252, 571) + m_desktop.geometry(lab).topLeft(), QSize(1, 1)).adjusted(-8, -8, 8, 8);
+    // A ticked box is filled blue; the focus ring drawn around it once it has the keyboard is not.
+    const auto ticked = [&] {
+        const QImage box = m_desktop.grab().copy(checkBox);
+        int blue = 0;
+        for (int y = 0; y < box.height(); ++y) {
+            for (int x = 0; x < box.width(); ++x)
+                blue += qBlue(box.pixel(x, y)) > qRed(box.pixel(x, y)) + 60;
+        }
+        return blue > 20;
+    };
+    QVERIFY2(XSession::waitFor(ticked, 30000), "the page does not show its ticked box");
+
+    m_desktop.click(checkBox.center());
+    QVERIFY2(XSession::waitFor([&] { return !ticked(); }), "a click does not reach the page");
+    m_desktop.moveTo(m_desktop.geometry(lab).bottomRight() - QPoint(20, 20));
+    m_desktop.key("space");
+    QVERIFY2(XSession::waitFor(ticked), "the keyboard does not reach the page");
+    QCOMPARE(strangeWindows(), QStringList());
+
+    QVERIFY(closeExperiment(element));
+}
+
+// The web host and the engine's helpers start with an element window that lists
+// experiments and end a moment after it closes, once its experiment windows are closed.
+void tst_desktop::webHelpersEndWithTheElementWindow()
+{
+    const Window main = startProgram();
+    QVERIFY2(main, "no main window");
+    QCOMPARE(descendants(m_desktop.programId()), QList<qint64>());
+    const Window element = openSodium(main);
+    QVERIFY2(element, "no element window");
+    QVERIFY2(XSession::waitFor([&] { return descendants(m_desktop.programId()).size() >= 2; }),
+             "no web host with the element window");
+    m_desktop.click(centreOf(element, gotoLab));
+    QVERIFY(m_desktop.waitForWindow("^化学实验：", 30000));
+    QVERIFY(closeExperiment(element));
     m_desktop.key("alt+F4");
-    QVERIFY(m_desktop.waitForNoWindow("^化学实验"));
-    QVERIFY(XSession::waitFor([&] { return m_desktop.activeWindow() == element; }));
+    QVERIFY(m_desktop.waitForNoWindow("^钠元素$"));
+    QVERIFY2(XSession::waitFor([&] { return descendants(m_desktop.programId()).isEmpty(); }, 5000),
+             "helper processes left after the element window closed");
+    QVERIFY(m_desktop.isRunning());
+}
+
+// A program that is killed leaves no web host or engine helper behind.
+void tst_desktop::killedProgramLeavesNoHelper()
+{
+    const Window main = startProgram();
+    QVERIFY2(main, "no main window");
+    QVERIFY2(openSodium(main), "no element window");
+    QList<qint64> helpers;
+    QVERIFY(XSession::waitFor([&] { return (helpers = descendants(m_desktop.programId())).size() >= 2; }));
+    ::kill(pid_t(m_desktop.programId()), SIGKILL);
+    QVERIFY2(XSession::waitFor([&] { return std::none_of(helpers.begin(), helpers.end(), running); }, 5000),
+             "helper processes outlive the program");
 }
 
 // An editor's places (twips) and what a user types into it.

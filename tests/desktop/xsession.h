@@ -52,6 +52,7 @@ public:
     // Starts `program` in its own folder with `arguments`; one program at a time.
     bool launch(const QString &program, const QStringList &arguments = {});
     bool isRunning() const;
+    qint64 programId() const { return m_program.processId(); } // 0 when not running
     // Waits until the program ends; returns its exit code, or -1 when it is still running
     // (or crashed) after `timeoutMs`.
     int waitForExit(int timeoutMs = 10000);

@@ -149,7 +149,7 @@ void tst_package::holdsTheProgramFolderAndTheDesktopFiles()
     QString listing;
     QCOMPARE(run("dpkg-deb", {"--contents", m_deb}, &listing), 0);
     for (const QString &path : QStringList{
-             "./opt/kelvora/kelvora", "./opt/kelvora/kelvora-admin", "./opt/kelvora/element.mdb",
+             "./opt/kelvora/kelvora", "./opt/kelvora/kelvora-admin", "./opt/kelvora/kelvora-web", "./opt/kelvora/element.mdb",
              "./opt/kelvora/ocx/install", "./opt/kelvora/pic/def/default.jpg",
              "./opt/kelvora/player/player.html", "./usr/bin/kelvora -> /opt/kelvora/kelvora",
              "./" + desktopFile, "./" + metainfoFile, "./usr/share/icons/hicolor/scalable/apps/kelvora.svg",

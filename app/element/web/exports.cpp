@@ -1,13 +1,7 @@
 // The entry points of the web module, which the program loads when the first experiment
 // window opens (element/webmodule.h), after it has made the graphics context that the
 // engine's views share.
-#include <utility>
-
-#include <QCoreApplication>
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
-#include <QOpenGLFunctions>
-#include <QQuickWindow>
+#include <QObject>
 #include <QTimer>
 
 #ifdef __GLIBC__
@@ -16,36 +10,9 @@
 
 #include "element/web/FlashPlayer.h"
 #include "element/web/WebBrowser.h"
+#include "element/web/engine.h"
 
 namespace {
-
-// Whether OpenGL here is drawn by the processor (no graphics driver, a virtual or remote
-// desktop), judged by the graphics context the engine's views share.
-bool softwareOpenGL()
-{
-    QOpenGLContext *const shared = QOpenGLContext::globalShareContext();
-    QOffscreenSurface surface;
-    surface.create();
-    if (!shared || !shared->makeCurrent(&surface))
-        return true;
-    const QByteArray renderer(reinterpret_cast<const char *>(shared->functions()->glGetString(GL_RENDERER)));
-    shared->doneCurrent();
-    return renderer.contains("llvmpipe") || renderer.contains("softpipe") ||
-           renderer.contains("Software Rasterizer");
-}
-
-// Under software OpenGL every frame of a page would be drawn three times over the whole
-// window (the engine's compositor, the view's scene, the window); in software the engine
-// composites once and its views paint as plain widgets.
-void startEngine()
-{
-    static bool started = false;
-    if (std::exchange(started, true))
-        return;
-    QQuickWindow::setGraphicsApi(softwareOpenGL() ? QSGRendererInterface::Software
-                                                  : QSGRendererInterface::OpenGL);
-    qAddPostRoutine(&FlashPlayer::dropPrepared); // a page goes before the engine's profile
-}
 
 // Experiment windows open now, players and lab pages alike.
 int open = 0;
@@ -76,13 +43,13 @@ template <class Control> Control *counted(Control *control)
 
 extern "C" Q_DECL_EXPORT FlashControl *createFlashPlayer(QWidget *parent, const QString &folder)
 {
-    startEngine();
+    Engine::start();
     return counted<FlashControl>(new FlashPlayer(folder, parent));
 }
 
 extern "C" Q_DECL_EXPORT void prepareFlashPlayer(const QString &folder)
 {
-    startEngine();
+    Engine::start();
     FlashPlayer::prepare(folder);
 }
 
@@ -94,6 +61,6 @@ extern "C" Q_DECL_EXPORT void dropPreparedFlashPlayer()
 
 extern "C" Q_DECL_EXPORT BrowserControl *createWebBrowser(QWidget *parent, const QString &folder)
 {
-    startEngine();
+    Engine::start();
     return counted<BrowserControl>(new WebBrowser(folder, parent));
 }

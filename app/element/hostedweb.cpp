@@ -1,0 +1,211 @@
+#include "hostedweb.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QPointer>
+#include <QProcess>
+#include <QWindow>
+
+#include "shell/Module1.h"
+
+namespace {
+
+class Host;
+Host *host = nullptr;     // the running host, if any
+int users = 0;            // its open controls and keepReady calls
+int lastId = 0;           // of the controls made so far
+bool playerReady = false; // the host keeps a player page ready
+
+// One run of the host program, told what to do on its standard input. It ends when that
+// closes: when the program lets it go, or when the program itself is gone.
+class Host final : public QObject
+{
+public:
+    Host()
+        : QObject(qApp)
+    {
+        m_process.setProcessChannelMode(QProcess::ForwardedChannels);
+        connect(&m_process, &QProcess::errorOccurred, this, [this] { failed(m_process.errorString()); });
+        connect(&m_process, &QProcess::finished, this, [this](int code, QProcess::ExitStatus status) {
+            if (!m_ending && (status == QProcess::CrashExit || code != 0))
+                failed(QString("网页组件意外结束（%1）").arg(code));
+            if (host == this) {
+                host = nullptr; // the next control starts another
+                playerReady = false;
+            }
+            deleteLater();
+        });
+        m_process.start(Module1::program_folder() + "kelvora-web");
+    }
+    ~Host() override
+    {
+        // The program quits while the host runs: it ends once its input closes.
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(2000))
+            m_process.kill();
+    }
+
+    void send(const QJsonArray &command)
+    {
+        m_process.write(QJsonDocument(command).toJson(QJsonDocument::Compact) + '\n');
+    }
+
+    // Lets the host end: it has nothing to show and nothing to keep.
+    void end()
+    {
+        m_ending = true;
+        m_process.closeWriteChannel();
+        if (m_process.state() == QProcess::NotRunning)
+            deleteLater();
+    }
+
+    QString failure() const { return m_failure; }
+    void failed(const QString &why);
+
+private:
+    QProcess m_process;
+    QString m_failure;
+    bool m_ending = false;
+};
+
+Host &use()
+{
+    ++users;
+    if (!host)
+        host = new Host;
+    return *host;
+}
+
+void unuse()
+{
+    if (--users > 0 || !host)
+        return;
+    std::exchange(host, nullptr)->end();
+    playerReady = false;
+}
+
+// The place of a control in its window: the host's view is put inside once the window is on
+// the screen, and follows its size.
+class Placeholder final : public QLabel, public FlashControl, public BrowserControl
+{
+public:
+    Placeholder(const char *kind, const QString &folder, QWidget *parent)
+        : QLabel(parent)
+        , m_host(&use())
+        , m_id(++lastId)
+    {
+        setAlignment(Qt::AlignCenter);
+        setWordWrap(true);
+        setAttribute(Qt::WA_NativeWindow);
+        send({kind, m_id, folder});
+        showFailure();
+    }
+    ~Placeholder() override
+    {
+        send({"close", m_id});
+        unuse();
+    }
+
+    QWidget *widget() override { return this; }
+    void setMovie(const QString &path) override { send({"movie", m_id, path}); }
+    void Play() override { send({"play", m_id}); }
+    void setPlaying(bool playing) override { send({playing ? "play" : "pause", m_id}); }
+    void Navigate(const QString &path) override { send({"navigate", m_id, path}); }
+
+    void showFailure()
+    {
+        if (m_host && !m_host->failure().isEmpty())
+            setText("无法载入网页组件：" + m_host->failure());
+    }
+
+protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && !m_embedded && windowHandle())
+            windowHandle()->installEventFilter(this);
+        if (event->type() == QEvent::Resize && m_embedded)
+            send({"size", m_id, width(), height()});
+        return QLabel::event(event);
+    }
+    // The host may put its view inside only once the window is there for it too: when the
+    // X server has shown it.
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Expose && !m_embedded && windowHandle()->isExposed()) {
+            m_embedded = true;
+            watched->removeEventFilter(this);
+            send({"embed", m_id, qint64(winId()), width(), height()});
+        }
+        return false;
+    }
+
+private:
+    void send(const QJsonArray &command)
+    {
+        if (m_host)
+            m_host->send(command);
+    }
+
+    QPointer<Host> m_host;
+    int m_id;
+    bool m_embedded = false;
+};
+
+void Host::failed(const QString &why)
+{
+    m_failure = why;
+    for (QWidget *widget : QApplication::allWidgets()) {
+        if (auto *placeholder = dynamic_cast<Placeholder *>(widget))
+            placeholder->showFailure();
+    }
+}
+
+} // namespace
+
+namespace HostedWeb {
+
+bool embeds()
+{
+    static const bool embeds =
+        QGuiApplication::platformName() == "xcb" || QGuiApplication::platformName() == "windows";
+    return embeds;
+}
+
+FlashControl *createFlashPlayer(QWidget *parent, const QString &folder)
+{
+    return new Placeholder("player", folder, parent);
+}
+
+BrowserControl *createWebBrowser(QWidget *parent, const QString &folder)
+{
+    return new Placeholder("browser", folder, parent);
+}
+
+void keepReady(const QString &playerFolder)
+{
+    use();
+    if (!playerFolder.isEmpty())
+        prepareFlashPlayer(playerFolder);
+}
+
+void release()
+{
+    unuse();
+}
+
+void prepareFlashPlayer(const QString &folder)
+{
+    if (host && !std::exchange(playerReady, true))
+        host->send({"prepare", 0, folder});
+}
+
+void dropPreparedFlashPlayer()
+{
+    if (host && std::exchange(playerReady, false))
+        host->send({"drop", 0});
+}
+
+} // namespace HostedWeb
