@@ -32,11 +32,15 @@ QWebEngineProfile *localProfile()
         // process: in a helper of its own (unsandboxed there too) it would stay for the rest
         // of the program. A page not shown (the prepared player page) keeps its process's
         // priority: lowered, it would compile Ruffle at a fraction of the processor on a busy
-        // machine. The engine reads its flags when it starts, with this first profile.
-        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") +
-                                                  " --force-webrtc-ip-handling-policy=disable_non_proxied_udp"
-                                                  " --disable-features=AudioServiceOutOfProcess"
-                                                  " --disable-renderer-backgrounding");
+        // machine. WebAssembly is compiled function by function when first called: a player
+        // page would otherwise compile all of Ruffle's 14 MB, most of which a movie never runs.
+        // The engine reads its flags when it starts, with this first profile.
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
+                qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") +
+                    " --force-webrtc-ip-handling-policy=disable_non_proxied_udp"
+                    " --disable-features=AudioServiceOutOfProcess"
+                    " --disable-renderer-backgrounding"
+                    " --js-flags=\"--wasm-lazy-compilation --wasm-lazy-validation\"");
         auto *p = new QWebEngineProfile(QCoreApplication::instance());
         p->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
         p->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
