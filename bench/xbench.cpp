@@ -761,7 +761,7 @@ void experimentRows(const Program &p, int runs)
         helpersMovieChosen.push_back(movieChosen.helpers);
         for (int opening = 0; opening < 3; ++opening)
             (opening ? labLater : labFirst).push_back(openLabPage(element));
-        x->wait(5000); // the engine lets its helpers go
+        x->wait(5000); // the pages let their helpers go; the web host stays with the element window
         const TreeMemory tree = treeMemory(pid);
         memAfter.push_back(double(residentKb(pid)) / 1024);
         memAnonAfter.push_back(double(residentKb(pid, "RssAnon:")) / 1024);

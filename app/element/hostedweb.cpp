@@ -88,7 +88,9 @@ void unuse()
 }
 
 // The place of a control in its window: the host's view is put inside once the window is on
-// the screen, and follows its size.
+// the screen, and follows its size. When the window opens with the keyboard here, the view
+// takes it, once; after that a click in the view does: handed over at every activation, the
+// keyboard would leave the program's buttons while they have it.
 class Placeholder final : public QLabel, public FlashControl, public BrowserControl
 {
 public:
@@ -100,6 +102,7 @@ public:
         setAlignment(Qt::AlignCenter);
         setWordWrap(true);
         setAttribute(Qt::WA_NativeWindow);
+        setFocusPolicy(Qt::StrongFocus); // as the web view it stands for
         send({kind, m_id, folder});
         showFailure();
     }
@@ -128,6 +131,8 @@ protected:
             windowHandle()->installEventFilter(this);
         if (event->type() == QEvent::Resize && m_embedded)
             send({"size", m_id, width(), height()});
+        if (event->type() == QEvent::FocusIn)
+            giveKeyboardOnce();
         return QLabel::event(event);
     }
     // The host may put its view inside only once the window is there for it too: when the
@@ -138,11 +143,17 @@ protected:
             m_embedded = true;
             watched->removeEventFilter(this);
             send({"embed", m_id, qint64(winId()), width(), height()});
+            giveKeyboardOnce();
         }
         return false;
     }
 
 private:
+    void giveKeyboardOnce()
+    {
+        if (m_embedded && hasFocus() && !std::exchange(m_keyboardGiven, true))
+            send({"keyboard", m_id});
+    }
     void send(const QJsonArray &command)
     {
         if (m_host)
@@ -152,6 +163,7 @@ private:
     QPointer<Host> m_host;
     int m_id;
     bool m_embedded = false;
+    bool m_keyboardGiven = false;
 };
 
 void Host::failed(const QString &why)

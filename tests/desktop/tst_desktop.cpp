@@ -407,8 +407,9 @@ void tst_desktop::movieStartsStopsAndStaysStopped()
     QVERIFY(closeExperiment(element));
 }
 
-// Sodium's lab page takes a click on its check box, and then the keyboard: a space typed
-// with the pointer away from the page ticks the box again.
+// Sodium's lab page has the keyboard when it opens, as the only control of its window; a
+// click in the program's window takes the keyboard away and a click on the page's check box
+// gives it back. Keys are typed with the pointer away from the page.
 void tst_desktop::labPageTakesClicksAndKeys()
 {
     const Window main = startProgram();
@@ -434,12 +435,17 @@ void tst_desktop::labPageTakesClicksAndKeys()
         return blue > 20;
     };
     QVERIFY2(XSession::waitFor(ticked, 30000), "the page does not show its ticked box");
+    const QPoint belowPage = m_desktop.geometry(lab).bottomRight() - QPoint(20, 20);
 
+    m_desktop.moveTo(belowPage);
+    m_desktop.key({"Tab", "Tab", "Tab", "space"}); // past the page's two buttons to the box
+    QVERIFY2(XSession::waitFor([&] { return !ticked(); }), "the page opens without the keyboard");
+    m_desktop.click(belowPage);
     m_desktop.click(checkBox.center());
-    QVERIFY2(XSession::waitFor([&] { return !ticked(); }), "a click does not reach the page");
-    m_desktop.moveTo(m_desktop.geometry(lab).bottomRight() - QPoint(20, 20));
+    QVERIFY2(XSession::waitFor(ticked), "a click does not reach the page");
+    m_desktop.moveTo(belowPage);
     m_desktop.key("space");
-    QVERIFY2(XSession::waitFor(ticked), "the keyboard does not reach the page");
+    QVERIFY2(XSession::waitFor([&] { return !ticked(); }), "a click does not give the page the keyboard");
     QCOMPARE(strangeWindows(), QStringList());
 
     QVERIFY(closeExperiment(element));

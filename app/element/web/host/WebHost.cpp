@@ -59,6 +59,8 @@ void WebHost::run(const QJsonArray &command)
     } else if (name == "embed") {
         view->resize(command[3].toInt(), command[4].toInt());
         embed(view, WId(command[2].toInteger()));
+    } else if (name == "keyboard") {
+        takeKeyboard(view);
     } else if (name == "size") {
         view->resize(command[2].toInt(), command[3].toInt());
     } else if (name == "close") {
