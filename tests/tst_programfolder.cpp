@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
 #include <QProcess>
@@ -56,6 +57,11 @@ void tst_programfolder::installedFolderHoldsTheProgramAndNothingElse()
     // One Ruffle build, without source maps.
     const QDir ruffle(m_folder.filePath("player/ruffle"));
     QCOMPARE(ruffle.entryList({"*.wasm"}, QDir::Files).size(), 1);
+    // The player page starts compiling that build itself: it names the file.
+    QFile page(m_folder.filePath("player/player.html"));
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    QVERIFY(
+        page.readAll().contains("fetch(\"ruffle/" + ruffle.entryList({"*.wasm"}).value(0).toUtf8() + "\")"));
     QCOMPARE(ruffle.entryList({"core.ruffle.*.js"}, QDir::Files).size(), 1);
     QCOMPARE(ruffle.entryList({"*.map"}, QDir::Files), QStringList());
 
