@@ -801,7 +801,7 @@ void experimentRows(const Program &p, int runs)
     figure("  of which private (Private_Clean+Private_Dirty)", privateAfter, "MB", "<= 150 MB");
     figure("  Kelvora and its helper processes", memAllAfter, "MB", "");
     figure("  the same, shared pages counted once (Pss)", pssAllAfter, "MB", "");
-    figure("  helper processes left", helpersAfter, "  ", "0");
+    figure("  helpers left: the host, kept for more experiments", helpersAfter, "  ", "");
     figure("Kelvora and helpers (Pss) 5 s after a movie, still chosen", pssMovieChosen, "MB", "");
     figure("  helper processes then (a player page kept ready)", helpersMovieChosen, "  ", "");
     figure("Memory 5 s after the element window closed, private", privateClosed, "MB", "<= 150 MB");
