@@ -3,9 +3,11 @@
 #include <libpq-fe.h>
 
 #include <memory>
+#include <optional>
 
 #include <QDeadlineTimer>
 #include <QHash>
+#include <QLibrary>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QStringList>
@@ -16,6 +18,55 @@
 namespace Server {
 namespace {
 
+// libpq, loaded when a server is first used: a program that keeps to its database file
+// starts without it and the twenty-odd libraries it needs (TLS, Kerberos, LDAP).
+struct LibPq
+{
+    decltype(&PQconninfoParse) conninfoParse;
+    decltype(&PQconninfoFree) conninfoFree;
+    decltype(&PQfreemem) freemem;
+    decltype(&PQstatus) status;
+    decltype(&PQerrorMessage) errorMessage;
+    decltype(&PQprepare) prepare;
+    decltype(&PQexecPrepared) execPrepared;
+    decltype(&PQresultStatus) resultStatus;
+    decltype(&PQresultErrorField) resultErrorField;
+    decltype(&PQntuples) ntuples;
+    decltype(&PQnfields) nfields;
+    decltype(&PQgetisnull) getisnull;
+    decltype(&PQgetvalue) getvalue;
+    decltype(&PQgetlength) getlength;
+    decltype(&PQclear) clear;
+};
+
+#ifdef Q_OS_WIN
+QLibrary libpqFile("libpq");
+#else
+QLibrary libpqFile("pq", 5);
+#endif
+
+// Null when libpq cannot be loaded (libpqFile.errorString() says why).
+const LibPq *libpq()
+{
+    static const std::optional<LibPq> api = []() -> std::optional<LibPq> {
+        LibPq f{};
+        const auto get = [](auto &function, const char *name) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(libpqFile.resolve(name));
+            return function != nullptr;
+        };
+        if (get(f.conninfoParse, "PQconninfoParse") && get(f.conninfoFree, "PQconninfoFree") &&
+            get(f.freemem, "PQfreemem") && get(f.status, "PQstatus") &&
+            get(f.errorMessage, "PQerrorMessage") && get(f.prepare, "PQprepare") &&
+            get(f.execPrepared, "PQexecPrepared") && get(f.resultStatus, "PQresultStatus") &&
+            get(f.resultErrorField, "PQresultErrorField") && get(f.ntuples, "PQntuples") &&
+            get(f.nfields, "PQnfields") && get(f.getisnull, "PQgetisnull") && get(f.getvalue, "PQgetvalue") &&
+            get(f.getlength, "PQgetlength") && get(f.clear, "PQclear"))
+            return f;
+        return std::nullopt;
+    }();
+    return api ? &*api : nullptr;
+}
+
 // A value as libpq reads it in key=value text: quoted, with \ and ' escaped.
 QString quoted(QString value)
 {
@@ -25,7 +76,7 @@ QString quoted(QString value)
 PGconn *handleOf(const QSqlDatabase &db)
 {
     const QSqlDriver *driver = db.driver();
-    if (!driver || db.driverName() != "QPSQL")
+    if (!driver || db.driverName() != "QPSQL" || !libpq())
         return nullptr;
     const QVariant handle = driver->handle();
     if (qstrcmp(handle.typeName(), "pg_conn*") != 0) // PGconn is libpq's struct pg_conn
@@ -52,8 +103,9 @@ QByteArray numbered(const QString &sql)
 
 QSqlError errorOf(const PGconn *connection, const PGresult *result)
 {
-    const char *state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
-    return QSqlError("Unable to execute statement", QString::fromUtf8(PQerrorMessage(connection)).trimmed(),
+    const char *state = result ? libpq()->resultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    return QSqlError("Unable to execute statement",
+                     QString::fromUtf8(libpq()->errorMessage(connection)).trimmed(),
                      QSqlError::StatementError, state ? QString::fromLatin1(state) : QString());
 }
 
@@ -90,18 +142,23 @@ QString Address::name() const
 Address parse(const QString &connection)
 {
     Address address;
+    const LibPq *pq = libpq();
+    if (!pq) {
+        address.error = "无法载入 PostgreSQL 的客户端库 libpq：" + libpqFile.errorString();
+        return address;
+    }
     char *error = nullptr;
-    PQconninfoOption *options = PQconninfoParse(connection.toUtf8().constData(), &error);
+    PQconninfoOption *options = pq->conninfoParse(connection.toUtf8().constData(), &error);
     if (!options) {
         address.error = error ? QString::fromUtf8(error).trimmed() : QString("out of memory");
-        PQfreemem(error);
+        pq->freemem(error);
         return address;
     }
     for (const PQconninfoOption *o = options; o->keyword; ++o) {
         if (o->val)
             address.options.append({QString::fromUtf8(o->keyword), QString::fromUtf8(o->val)});
     }
-    PQconninfoFree(options);
+    pq->conninfoFree(options);
     return address;
 }
 
@@ -138,7 +195,7 @@ bool reconnectIfLost(QSqlDatabase db)
     if (db.driverName() != "QPSQL")
         return true;
     PGconn *connection = handleOf(db);
-    if (db.isOpen() && connection && PQstatus(connection) == CONNECTION_OK)
+    if (db.isOpen() && connection && libpq()->status(connection) == CONNECTION_OK)
         return true;
     // A server out of reach may keep a try waiting for connect_timeout: while it stays
     // away, one try every few seconds, and the events between fail at once.
@@ -160,7 +217,7 @@ bool connectionLost(const QSqlDatabase &db)
     if (db.driverName() != "QPSQL")
         return false;
     PGconn *connection = handleOf(db);
-    return !db.isOpen() || !connection || PQstatus(connection) != CONNECTION_OK;
+    return !db.isOpen() || !connection || libpq()->status(connection) != CONNECTION_OK;
 }
 
 bool isServer(const QSqlDatabase &db)
@@ -177,6 +234,7 @@ Rows select(const QSqlDatabase &db, const QString &sql, const QStringList &param
             QSqlError("Unable to execute statement", "database is not open", QSqlError::ConnectionError);
         return out;
     }
+    const LibPq *pq = libpq(); // loaded: handleOf found a connection
     QList<QByteArray> values;
     QList<const char *> pointers;
     for (const QString &p : params)
@@ -184,7 +242,7 @@ Rows select(const QSqlDatabase &db, const QString &sql, const QStringList &param
     for (const QByteArray &v : values)
         pointers << v.constData();
 
-    std::unique_ptr<PGresult, decltype(&PQclear)> result(nullptr, PQclear);
+    std::unique_ptr<PGresult, decltype(&PQclear)> result(nullptr, pq->clear);
     // A statement is prepared where this connection has none of that text yet, or lost
     // it (another session at the same address).
     for (int attempt = 0; attempt < 2 && !result; ++attempt) {
@@ -193,37 +251,37 @@ Rows select(const QSqlDatabase &db, const QString &sql, const QStringList &param
         if (name.isEmpty()) {
             name = "kelvora_" + QByteArray::number(statementsMade++);
             std::unique_ptr<PGresult, decltype(&PQclear)> made(
-                PQprepare(connection, name.constData(), numbered(sql).constData(), 0, nullptr), PQclear);
-            if (PQresultStatus(made.get()) != PGRES_COMMAND_OK) {
+                pq->prepare(connection, name.constData(), numbered(sql).constData(), 0, nullptr), pq->clear);
+            if (pq->resultStatus(made.get()) != PGRES_COMMAND_OK) {
                 out.error = errorOf(connection, made.get());
                 return out;
             }
             statements.insert(sql, name);
         }
-        result.reset(PQexecPrepared(connection, name.constData(), int(pointers.size()), pointers.constData(),
-                                    nullptr, nullptr, 0));
-        const char *state = PQresultErrorField(result.get(), PG_DIAG_SQLSTATE);
+        result.reset(pq->execPrepared(connection, name.constData(), int(pointers.size()),
+                                      pointers.constData(), nullptr, nullptr, 0));
+        const char *state = pq->resultErrorField(result.get(), PG_DIAG_SQLSTATE);
         if (state && qstrcmp(state, "26000") == 0) { // no prepared statement of that name
             prepared.remove(connection);
             result.reset();
         }
     }
-    if (PQresultStatus(result.get()) != PGRES_TUPLES_OK) {
+    if (pq->resultStatus(result.get()) != PGRES_TUPLES_OK) {
         out.error = errorOf(connection, result.get());
-        if (PQstatus(connection) != CONNECTION_OK)
+        if (pq->status(connection) != CONNECTION_OK)
             prepared.remove(connection);
         return out;
     }
-    const int rows = PQntuples(result.get()), columns = PQnfields(result.get());
+    const int rows = pq->ntuples(result.get()), columns = pq->nfields(result.get());
     out.rows.reserve(rows);
     for (int r = 0; r < rows; ++r) {
         QList<QVariant> row;
         row.reserve(columns);
         for (int c = 0; c < columns; ++c) {
-            row << (PQgetisnull(result.get(), r, c)
+            row << (pq->getisnull(result.get(), r, c)
                         ? QVariant(QMetaType::fromType<QString>())
-                        : QVariant(QString::fromUtf8(PQgetvalue(result.get(), r, c),
-                                                     PQgetlength(result.get(), r, c))));
+                        : QVariant(QString::fromUtf8(pq->getvalue(result.get(), r, c),
+                                                     pq->getlength(result.get(), r, c))));
         }
         out.rows << row;
     }
