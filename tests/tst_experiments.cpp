@@ -229,6 +229,8 @@ void tst_experiments::webEngineComesWithTheFirstExperiment()
 void tst_experiments::moviePageMadeReadyAhead()
 {
 #ifdef Q_OS_LINUX
+    // The pages of the windows closed before end in their own time.
+    QTRY_COMPARE_WITH_TIMEOUT(Fixture::webPageProcesses(), 0, 20000);
     auto window = openElement(11); // 钠与水的反应 (a lab page), then 焰色反应 (a movie)
     QTest::qWait(1000);
     QCOMPARE(Fixture::webPageProcesses(), 0);
