@@ -23,6 +23,7 @@
 #include "data/database.h"
 #include "data/queries.h"
 #include "data/schema.h"
+#include "data/search.h"
 #include "shell/Module1.h"
 #include "shell/application.h"
 #include "support.h"
@@ -154,6 +155,12 @@ void measure(const QString &name, std::function<QDialog *()> open)
         option1->click();
         modifyMode.push_back(timed([&] { option2->click(); }));
     }
+    // The name list fills as it is scrolled; the picks below reach its far end.
+    QAbstractItemModel *names = combo2->model();
+    const std::vector<Sample> scrolling{timed([&] {
+        while (names->canFetchMore({}))
+            names->fetchMore({});
+    })};
     if (combo2->count() < rows)
         qFatal("the name list holds %d names", combo2->count());
     for (int run = 0; run < runs; ++run) {
@@ -186,6 +193,7 @@ void measure(const QString &name, std::function<QDialog *()> open)
 
     report(name + ": open the window", opening);
     report(name + ": enter modify mode (100,000 names)", modifyMode);
+    report(name + ": read the rest of the name list (scrolled to its end)", scrolling);
     report(name + ": pick a record in the name list", picking);
     report(name + ": open the name list", popup);
     report(name + ": add a record, confirmed", adding);
@@ -210,11 +218,14 @@ int main(int argc, char *argv[])
     records.insert("compound", generated("element_class", "compound_name", "化合物"));
     if (const QString error = Database::create(path, "bench", records); !error.isEmpty())
         qFatal("%s", qPrintable(error));
-    std::printf("database with %d substances and %d compounds built in %lld ms\n", rows, rows,
-                build.elapsed());
     if (const QString error = Database::open(Module1::db_connection, path, Module1::connectionName);
         !error.isEmpty())
         qFatal("%s", qPrintable(error));
+    // Indexed for the search, as the shipped database is: a save then indexes its own row.
+    if (const QString error = Search::catchUp(Module1::db_connection); !error.isEmpty())
+        qFatal("%s", qPrintable(error));
+    std::printf("database with %d substances and %d compounds built and indexed in %lld ms\n", rows,
+                rows, build.elapsed());
 
     measure("danzhi_mod", [] { return new danzhi_mod; });
     measure("compound_modify", [] { return new compound_modify; });
