@@ -236,6 +236,9 @@ void tst_desktop::splashClosedEarlyShowsTheMainWindowAtOnce()
     QVERIFY(m_desktop.windows(mainTitle).isEmpty());
     // On a busy machine the splash is mapped before the window manager gives it the keyboard.
     QVERIFY(XSession::waitFor([&] { return m_desktop.activeWindow() == splash; }, 3000));
+    // A user takes a moment to react. Keys sent in the very moment openbox focuses the
+    // window can reach the window instead of openbox's Alt+F4 binding (seen: 1 run in 10).
+    QTest::qWait(300);
 
     // Alt+F4 reaches the splash, which hands over long before its five seconds.
     m_desktop.key("alt+F4");
