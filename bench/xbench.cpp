@@ -836,7 +836,7 @@ int main(int argc, char *argv[])
     const Program big{"Kelvora", {argv[2]}, 356, 204};
     const Program floorShipped{"floor", {argv[3], argv[4]}, 356, 124};
     const Program floorBig{"floor", {argv[3], argv[5]}, 356, 124};
-    // XBENCH_RUNS: runs of each program per measure; XBENCH_ONLY: a list of the
+    // XBENCH_RUNS: runs of each program per measure (start: three times as many); XBENCH_ONLY: a list of the
     // measures to run (start, click, editor, experiments), all by default.
     const int runs = std::getenv("XBENCH_RUNS") ? std::atoi(std::getenv("XBENCH_RUNS")) : 5;
     const std::string only =
@@ -849,7 +849,9 @@ int main(int argc, char *argv[])
     auto startRow = [&](const std::string &measure, const Program &k, const Program &f, bool cold,
                         const std::string &goal) {
         std::vector<double> tk, tf;
-        for (int i = 0; i < runs; ++i) {
+        // A start takes a fraction of a second and varies by a third from run to run on a
+        // shared machine: three times the runs give a steady median.
+        for (int i = 0; i < 3 * runs; ++i) {
             for (const Program *p : {&k, &f}) {
                 if (cold && !dropCaches()) {
                     std::printf("%-52s skipped: dropping the page cache needs root\n", measure.c_str());
