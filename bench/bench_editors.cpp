@@ -224,8 +224,8 @@ int main(int argc, char *argv[])
     // Indexed for the search, as the shipped database is: a save then indexes its own row.
     if (const QString error = Search::catchUp(Module1::db_connection); !error.isEmpty())
         qFatal("%s", qPrintable(error));
-    std::printf("database with %d substances and %d compounds built and indexed in %lld ms\n", rows,
-                rows, build.elapsed());
+    std::printf("database with %d substances and %d compounds built and indexed in %lld ms\n", rows, rows,
+                build.elapsed());
 
     measure("danzhi_mod", [] { return new danzhi_mod; });
     measure("compound_modify", [] { return new compound_modify; });

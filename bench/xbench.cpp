@@ -836,8 +836,9 @@ int main(int argc, char *argv[])
     const Program big{"Kelvora", {argv[2]}, 356, 204};
     const Program floorShipped{"floor", {argv[3], argv[4]}, 356, 124};
     const Program floorBig{"floor", {argv[3], argv[5]}, 356, 124};
-    // XBENCH_RUNS: runs of each program per measure (start: three times as many); XBENCH_ONLY: a list of the
-    // measures to run (start, click, editor, experiments), all by default.
+    // XBENCH_RUNS: runs of each program per measure (start: three times as many);
+    // XBENCH_ONLY: a list of the measures to run (start, click, search, editor, experiments),
+    // all by default.
     const int runs = std::getenv("XBENCH_RUNS") ? std::atoi(std::getenv("XBENCH_RUNS")) : 5;
     const std::string only =
         std::getenv("XBENCH_ONLY") ? std::getenv("XBENCH_ONLY") : "start click search editor experiments";
