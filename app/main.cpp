@@ -1,9 +1,9 @@
 #include <QApplication>
 
+#include "common/Module1.h"
+#include "common/application.h"
 #include "data/database.h"
 #include "shell/FrmBook.h"
-#include "shell/Module1.h"
-#include "shell/application.h"
 #include "shell/mainform.h"
 
 int main(int argc, char *argv[])

@@ -20,12 +20,12 @@
 
 #include "backoffice/compound_modify.h"
 #include "backoffice/danzhi_mod.h"
+#include "common/Module1.h"
+#include "common/application.h"
 #include "data/database.h"
 #include "data/queries.h"
 #include "data/schema.h"
 #include "data/search.h"
-#include "shell/Module1.h"
-#include "shell/application.h"
 #include "support.h"
 
 // Times the two editors over a database of 100,000 compounds and 100,000 substances

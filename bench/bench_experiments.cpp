@@ -14,10 +14,10 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "common/Module1.h"
+#include "common/application.h"
 #include "data/database.h"
 #include "element/formelement.h"
-#include "shell/Module1.h"
-#include "shell/application.h"
 #include "support/fixture.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include "common/Module1.h"
+#include "common/application.h"
 #include "element/formelement.h"
-#include "shell/Module1.h"
-#include "shell/application.h"
 #include "shell/mainform.h"
 #include "support.h"
 

@@ -22,11 +22,11 @@
 #include <QSqlError>
 #include <QTest>
 
+#include "common/Module1.h"
+#include "common/application.h"
 #include "data/database.h"
 #include "data/queries.h"
 #include "element/formelement.h"
-#include "shell/Module1.h"
-#include "shell/application.h"
 #include "shell/mainform.h"
 #include "support.h"
 #include "support/pgserver.h"

@@ -7,9 +7,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "common/Module1.h"
+#include "common/application.h"
 #include "data/database.h"
-#include "shell/Module1.h"
-#include "shell/application.h"
 #include "support.h"
 #include "support/fixture.h"
 #include "viewers/frmCompound.h"

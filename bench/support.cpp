@@ -8,8 +8,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "common/Module1.h"
 #include "data/database.h"
-#include "shell/Module1.h"
 #include "shell/mainform.h"
 
 namespace Bench {

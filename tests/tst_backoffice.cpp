@@ -22,11 +22,11 @@
 
 #include "backoffice/compound_modify.h"
 #include "backoffice/danzhi_mod.h"
+#include "common/Module1.h"
+#include "common/application.h"
 #include "data/database.h"
 #include "data/queries.h"
 #include "data/schema.h"
-#include "shell/Module1.h"
-#include "shell/application.h"
 #include "shell/mainform.h"
 #include "support/fixture.h"
 #include "support/mouse.h"

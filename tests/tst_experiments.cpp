@@ -9,10 +9,10 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include "common/Module1.h"
+#include "common/application.h"
 #include "data/database.h"
 #include "element/formelement.h"
-#include "shell/Module1.h"
-#include "shell/application.h"
 #include "support/fixture.h"
 #include "support/mouse.h"
 

@@ -7,13 +7,13 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "common/Module1.h"
+#include "common/application.h"
+#include "common/twips.h"
 #include "data/database.h"
 #include "data/text.h"
 #include "element/formelement.h"
-#include "shell/Module1.h"
-#include "shell/application.h"
 #include "shell/mainform.h"
-#include "shell/twips.h"
 #include "support/fixture.h"
 #include "support/mouse.h"
 

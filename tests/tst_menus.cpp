@@ -12,9 +12,9 @@
 #include <QScrollBar>
 #include <QTextEdit>
 
+#include "common/Module1.h"
+#include "common/application.h"
 #include "data/database.h"
-#include "shell/Module1.h"
-#include "shell/application.h"
 #include "shell/mainform.h"
 #include "support/fixture.h"
 #include "support/mouse.h"

@@ -11,12 +11,12 @@
 #include <QUdpSocket>
 #include <QWebEngineView>
 
+#include "common/Module1.h"
+#include "common/application.h"
+#include "common/mediapath.h"
 #include "element/FrmPlayer.h"
 #include "element/frmBrowser.h"
 #include "element/webmodule.h"
-#include "shell/Module1.h"
-#include "shell/application.h"
-#include "shell/mediapath.h"
 #include "support/fixture.h"
 #include "support/mouse.h"
 #include "support/webview.h"

@@ -14,11 +14,11 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include "common/Module1.h"
+#include "common/application.h"
 #include "data/database.h"
 #include "data/search.h"
 #include "element/formelement.h"
-#include "shell/Module1.h"
-#include "shell/application.h"
 #include "shell/mainform.h"
 #include "support/fixture.h"
 #include "support/mouse.h"

@@ -15,6 +15,8 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include "common/Module1.h"
+#include "common/application.h"
 #include "data/database.h"
 #include "data/queries.h"
 #include "data/schema.h"
@@ -22,8 +24,6 @@
 #include "data/server.h"
 #include "data/settings.h"
 #include "shell/FrmBook.h"
-#include "shell/Module1.h"
-#include "shell/application.h"
 #include "shell/mainform.h"
 #include "support/fixture.h"
 #include "support/pgserver.h"

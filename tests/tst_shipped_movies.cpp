@@ -11,10 +11,10 @@
 #include <QTest>
 #include <QWebEngineView>
 
+#include "common/Module1.h"
+#include "common/application.h"
 #include "data/recordfile.h"
 #include "element/FrmPlayer.h"
-#include "shell/Module1.h"
-#include "shell/application.h"
 #include "support/fixture.h"
 #include "support/mouse.h"
 #include "support/webview.h"

@@ -13,10 +13,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include "common/Module1.h"
+#include "common/application.h"
 #include "data/database.h"
 #include "shell/FrmBook.h"
-#include "shell/Module1.h"
-#include "shell/application.h"
 #include "shell/mainform.h"
 #include "support/fixture.h"
 

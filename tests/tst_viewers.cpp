@@ -14,12 +14,12 @@
 #include <QSqlQuery>
 #include <QTest>
 
+#include "common/Module1.h"
+#include "common/application.h"
+#include "common/twips.h"
 #include "data/database.h"
 #include "element/formelement.h"
-#include "shell/Module1.h"
-#include "shell/application.h"
 #include "shell/mainform.h"
-#include "shell/twips.h"
 #include "support/fixture.h"
 #include "support/mouse.h"
 #include "viewers/frmCompound.h"

@@ -18,14 +18,14 @@
 #include <QStatusBar>
 #include <QTextDocument>
 
-#include "data/namelist.h"
+#include "common/Module1.h"
+#include "common/application.h"
+#include "common/twips.h"
 #include "data/database.h"
+#include "data/namelist.h"
 #include "data/queries.h"
 #include "data/search.h"
 #include "data/settings.h"
-#include "shell/Module1.h"
-#include "shell/application.h"
-#include "shell/twips.h"
 
 namespace {
 

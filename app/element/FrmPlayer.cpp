@@ -3,10 +3,10 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "common/Module1.h"
+#include "common/mediapath.h"
+#include "common/twips.h"
 #include "element/webmodule.h"
-#include "shell/Module1.h"
-#include "shell/mediapath.h"
-#include "shell/twips.h"
 
 namespace {
 

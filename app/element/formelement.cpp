@@ -14,14 +14,14 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "common/Module1.h"
+#include "common/mediapath.h"
+#include "common/twips.h"
 #include "data/queries.h"
 #include "data/text.h"
 #include "element/FrmPlayer.h"
 #include "element/frmBrowser.h"
 #include "element/webmodule.h"
-#include "shell/Module1.h"
-#include "shell/mediapath.h"
-#include "shell/twips.h"
 
 namespace {
 

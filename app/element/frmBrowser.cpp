@@ -1,9 +1,9 @@
 #include "frmBrowser.h"
 
+#include "common/Module1.h"
+#include "common/mediapath.h"
+#include "common/twips.h"
 #include "element/webmodule.h"
-#include "shell/Module1.h"
-#include "shell/mediapath.h"
-#include "shell/twips.h"
 
 frmBrowser::frmBrowser(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)

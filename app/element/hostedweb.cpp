@@ -9,7 +9,7 @@
 #include <QProcess>
 #include <QWindow>
 
-#include "shell/Module1.h"
+#include "common/Module1.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <QLibrary>
 #include <QOpenGLContext>
 
+#include "common/Module1.h"
 #include "element/hostedweb.h"
-#include "shell/Module1.h"
 
 QT_BEGIN_NAMESPACE
 Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext *context);

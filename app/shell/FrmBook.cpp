@@ -8,10 +8,10 @@
 #include <QScreen>
 #include <QTimer>
 
-#include "shell/application.h"
-#include "shell/artwork.h"
+#include "common/application.h"
+#include "common/artwork.h"
+#include "common/twips.h"
 #include "shell/mainform.h"
-#include "shell/twips.h"
 
 namespace {
 

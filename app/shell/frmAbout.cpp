@@ -7,10 +7,10 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include "shell/application.h"
-#include "shell/artwork.h"
-#include "shell/texts.h"
-#include "shell/twips.h"
+#include "common/application.h"
+#include "common/artwork.h"
+#include "common/texts.h"
+#include "common/twips.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "shell/Module1.h"
+#include "common/Module1.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <QTextCursor>
 #include <QTextEdit>
 
-#include "shell/texts.h"
-#include "shell/twips.h"
+#include "common/texts.h"
+#include "common/twips.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <QLabel>
 #include <QPainter>
 
+#include "common/Module1.h"
+#include "common/twips.h"
 #include "data/engine.h"
 #include "data/queries.h"
-#include "shell/Module1.h"
-#include "shell/twips.h"
 #include "table/GridButton.h"
 
 namespace {

@@ -5,9 +5,9 @@
 #include <QListWidget>
 #include <QSet>
 
+#include "common/Module1.h"
+#include "common/twips.h"
 #include "data/queries.h"
-#include "shell/Module1.h"
-#include "shell/twips.h"
 #include "viewers/viewerparts.h"
 
 namespace {

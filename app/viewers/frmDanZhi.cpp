@@ -4,10 +4,10 @@
 #include <QLabel>
 #include <QListWidget>
 
+#include "common/Module1.h"
+#include "common/mediapath.h"
+#include "common/twips.h"
 #include "data/queries.h"
-#include "shell/Module1.h"
-#include "shell/mediapath.h"
-#include "shell/twips.h"
 #include "viewers/viewerparts.h"
 
 namespace {

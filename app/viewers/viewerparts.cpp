@@ -11,8 +11,8 @@
 #include <QStyledItemDelegate>
 #include <QToolTip>
 
+#include "common/twips.h"
 #include "data/recordset.h"
-#include "shell/twips.h"
 
 namespace {
 

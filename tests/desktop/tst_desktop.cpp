@@ -11,9 +11,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "common/twips.h"
 #include "data/database.h"
 #include "data/queries.h"
-#include "shell/twips.h"
 #include "xsession.h"
 
 // The built program folder on a desktop with a window manager, driven by real mouse and

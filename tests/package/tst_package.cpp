@@ -9,8 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "common/twips.h"
 #include "data/database.h"
-#include "shell/twips.h"
 #include "xsession.h"
 
 // The Debian package, as `make package` writes it: what it holds, what the Debian tools

@@ -6,11 +6,11 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include "common/Module1.h"
 #include "data/database.h"
 #include "data/recordfile.h"
 #include "data/schema.h"
 #include "data/server.h"
-#include "shell/Module1.h"
 #include "shell/mainform.h"
 #include "support/pgserver.h"
 

@@ -7,7 +7,7 @@
 #include <QSvgGenerator>
 #include <QTextStream>
 
-#include "shell/artwork.h"
+#include "common/artwork.h"
 
 int main(int argc, char *argv[])
 {

@@ -8,8 +8,8 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include "common/artwork.h"
 #include "data/engine.h"
-#include "shell/artwork.h"
 
 namespace {
 
