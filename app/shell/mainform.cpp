@@ -1,6 +1,7 @@
 #include "mainform.h"
 
 #include <utility>
+#include <vector>
 
 #include <QAction>
 #include <QCloseEvent>
@@ -45,7 +46,7 @@ struct MenuDef
 {
     const char *caption;
     const char *name;
-    MenuItemDef items[2];
+    std::vector<MenuItemDef> items;
 };
 
 const MenuDef menus[] = {
