@@ -36,20 +36,24 @@ test: build
 	cd $(BUILD) && ctest --output-on-failure -j2
 
 # The benchmarks: Kelvora beside a floor program on a desktop of their own, over the shipped
-# database and over one of a million compounds (generated once, beside a copy of the
-# program), then the in-process benchmarks. Not part of `make test`.
-BIG = $(BUILD)/bench/big
+# database and over a generated one of BIG compounds and a tenth as many substances (made
+# once, beside a copy of the program), then the in-process benchmarks, each built from
+# bench/bench_*.cpp. Not part of `make test`. `make bench BIG=3000000` runs three million.
+BIG = 1000000
+BIGDIR = $(BUILD)/bench/big-$(BIG)
+BENCHES = $(basename $(notdir $(wildcard bench/bench_*.cpp)))
 bench: build
-	@if [ ! $(BIG)/element.mdb -nt $(BUILD)/kelvora/element.mdb ]; then \
-	    echo "Generating a database of 1,000,000 compounds and 100,000 substances..."; \
-	    mkdir -p $(BIG) && $(BUILD)/bench/mkbigdb $(BUILD)/kelvora/element.mdb $(BIG)/element.mdb; \
+	@if [ ! $(BIGDIR)/element.mdb -nt $(BUILD)/kelvora/element.mdb ]; then \
+	    echo "Generating a database of $(BIG) compounds and $$(($(BIG) / 10)) substances..."; \
+	    mkdir -p $(BIGDIR) && $(BUILD)/bench/mkbigdb $(BUILD)/kelvora/element.mdb $(BIGDIR)/element.mdb \
+	        $(BIG) $$(($(BIG) / 10)); \
 	fi
-	cp $(BUILD)/kelvora/kelvora $(BIG)/
-	for f in flash pic labs player kelvora-web kelvora_web.so; do ln -sfn $(abspath $(BUILD))/kelvora/$$f $(BIG)/$$f; done
-	$(BUILD)/bench/xbench $(BUILD)/kelvora/kelvora $(BIG)/kelvora $(BUILD)/bench/floor \
-	    $(BUILD)/kelvora/element.mdb $(BIG)/element.mdb
+	cp $(BUILD)/kelvora/kelvora $(BIGDIR)/
+	for f in flash pic labs player kelvora-web kelvora_web.so; do ln -sfn $(abspath $(BUILD))/kelvora/$$f $(BIGDIR)/$$f; done
+	$(BUILD)/bench/xbench $(BUILD)/kelvora/kelvora $(BIGDIR)/kelvora $(BUILD)/bench/floor \
+	    $(BUILD)/kelvora/element.mdb $(BIGDIR)/element.mdb
 	cd $(BUILD)/bench && if [ "$$(id -u)" = 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi; \
-	    for b in bench_*; do QT_QPA_PLATFORM=offscreen ./$$b || exit 1; done
+	    for b in $(BENCHES); do QT_QPA_PLATFORM=offscreen ./$$b || exit 1; done
 
 install: build
 	cmake --install $(BUILD) --prefix $(or $(PREFIX),/opt/kelvora)

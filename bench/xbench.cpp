@@ -7,8 +7,9 @@
 //   KELVORA_*: the program in its folder, beside the shipped or the big element.mdb.
 //   FLOOR: the floor program, given the database's path.
 // Each measure runs Kelvora and the floor in turn, several times, and prints medians
-// and their ratio. The page cache is dropped before the "not cached" runs when run as
-// root (skipped otherwise, and said so).
+// and their ratio. Before each "not cached" start the big database leaves the page cache
+// (the rest of the machine's cache stays). XBENCH_DISPLAY names an X display to run on
+// instead, one with a window manager (":1").
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
@@ -28,6 +29,9 @@
 #include <poll.h>
 
 #include <QCoreApplication>
+#include <QImage>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 
 #include "support.h"
 #include "xsession.h"
@@ -92,6 +96,22 @@ class Display_
         m_splashTypes = {long(XInternAtom(m_dpy, "_NET_WM_WINDOW_TYPE_SPLASH", False)),
                          long(XInternAtom(m_dpy, "_NET_WM_WINDOW_TYPE_UTILITY", False))};
         XSync(m_dpy, False);
+    }
+
+    bool screenshot(const char *path) const
+    {
+        XWindowAttributes a{};
+        XGetWindowAttributes(m_dpy, m_root, &a);
+        XImage *image = XGetImage(m_dpy, m_root, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
+        if (!image)
+            return false;
+        QImage picture(a.width, a.height, QImage::Format_RGB32);
+        for (int y = 0; y < a.height; ++y) {
+            for (int x = 0; x < a.width; ++x)
+                picture.setPixel(x, y, QRgb(XGetPixel(image, x, y)));
+        }
+        XDestroyImage(image);
+        return picture.save(path);
     }
 
     // Handles events until `done` holds or `timeoutMs` passes; false on timeout.
@@ -349,7 +369,6 @@ class Display_
 };
 
 Display_ *x = nullptr;
-XSession *desktop = nullptr;
 
 // One program under test: how to start it, and where its controls are.
 struct Program
@@ -405,12 +424,36 @@ long residentKb(pid_t pid, const std::string &kind = "VmRSS:", const std::string
     return 0;
 }
 
-bool dropCaches()
+// Drops the file's pages from the page cache, written back first; nothing else leaves it.
+bool evict(const std::string &path)
 {
-    sync();
-    std::ofstream drop("/proc/sys/vm/drop_caches");
-    drop << "3\n";
-    return bool(drop);
+    const int fd = open(path.c_str(), O_RDWR);
+    if (fd < 0)
+        return false;
+    const bool evicted = fsync(fd) == 0 && posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) == 0;
+    close(fd);
+    return evicted;
+}
+
+// "1M" for a database of about a million compounds, "250k", "3M".
+std::string sizeOf(const std::string &database)
+{
+    long compounds = 0;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "size");
+        db.setDatabaseName(QString::fromStdString(database));
+        db.setConnectOptions("QSQLITE_OPEN_READONLY");
+        QSqlQuery query(db);
+        if (db.open() && query.exec("SELECT max(rowid) FROM compound") && query.next())
+            compounds = query.value(0).toLongLong();
+    }
+    QSqlDatabase::removeDatabase("size");
+    char name[32];
+    if (compounds >= 1000000)
+        std::snprintf(name, sizeof name, "%gM", double(compounds / 100000) / 10);
+    else
+        std::snprintf(name, sizeof name, "%ldk", compounds / 1000);
+    return name;
 }
 
 // Says what went wrong, with the program's windows since `since` and a picture of the
@@ -423,7 +466,7 @@ bool dropCaches()
                      t.created - since, t.mapped - since, t.firstPaint - since, t.gone);
     }
     std::fprintf(stderr, "xbench: %s (the screen: xbench-failed.png)\n", what.c_str());
-    desktop->screenshot("xbench-failed.png");
+    x->screenshot("xbench-failed.png");
     std::exit(1);
 }
 
@@ -820,17 +863,25 @@ int main(int argc, char *argv[])
         return 2;
     }
     static XSession session; // static: a failing measure's exit still ends the desktop
-    if (!session.start()) {
-        std::fprintf(stderr, "xbench: %s\n", qPrintable(session.error()));
-        return 2;
+    if (qEnvironmentVariableIsEmpty("XBENCH_DISPLAY")) {
+        if (!session.start()) {
+            std::fprintf(stderr, "xbench: %s\n", qPrintable(session.error()));
+            return 2;
+        }
+        // The programs started here run on that desktop.
+        const QProcessEnvironment environment = session.environment();
+        for (const QString &name : environment.keys())
+            qputenv(qPrintable(name), environment.value(name).toLocal8Bit());
+    } else {
+        qputenv("DISPLAY", qgetenv("XBENCH_DISPLAY"));
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        qunsetenv("WAYLAND_DISPLAY");
+        if (geteuid() == 0)
+            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     }
-    desktop = &session;
-    // The programs started here run on that desktop.
-    const QProcessEnvironment environment = session.environment();
-    for (const QString &name : environment.keys())
-        qputenv(qPrintable(name), environment.value(name).toLocal8Bit());
-    Display_ display(qPrintable(session.display()));
+    Display_ display(qgetenv("DISPLAY").constData());
     x = &display;
+    const std::string bigDb = argv[5], bigName = sizeOf(bigDb);
     // Iron's button: Kelvora's periodic table and the floor's plain grid.
     const Program shipped{"Kelvora", {argv[1]}, 356, 204};
     const Program big{"Kelvora", {argv[2]}, 356, 204};
@@ -854,8 +905,9 @@ int main(int argc, char *argv[])
         // shared machine: three times the runs give a steady median.
         for (int i = 0; i < 3 * runs; ++i) {
             for (const Program *p : {&k, &f}) {
-                if (cold && !dropCaches()) {
-                    std::printf("%-52s skipped: dropping the page cache needs root\n", measure.c_str());
+                if (cold && !evict(bigDb)) {
+                    std::printf("%-52s skipped: %s cannot leave the page cache\n", measure.c_str(),
+                                bigDb.c_str());
                     return;
                 }
                 pid_t pid = 0;
@@ -866,9 +918,10 @@ int main(int argc, char *argv[])
         row(measure, tk, tf, "ms", goal);
     };
     if (wanted("start")) {
-        startRow("Start -> first window (splash) painted, shipped", shipped, floorShipped, false, "");
-        startRow("Start -> first window (splash) painted, 1M, cached", big, floorBig, false, "<= 1.5");
-        startRow("Start -> first window (splash) painted, 1M, not cached", big, floorBig, true, "<= 1.5");
+        const std::string measure = "Start -> first window (splash) painted, ";
+        startRow(measure + "shipped", shipped, floorShipped, false, "<= 1.2");
+        startRow(measure + bigName + ", cached", big, floorBig, false, "<= 1.2");
+        startRow(measure + bigName + ", not cached", big, floorBig, true, "<= 1.2");
     }
 
     auto clickRows = [&](const std::string &db, const Program &k, const Program &f) {
@@ -884,12 +937,12 @@ int main(int argc, char *argv[])
                 stop(pid);
             }
         }
-        row("Click iron -> three windows painted, " + db + ", first", firstK, firstF, "ms", "<= 2");
-        row("Click iron -> three windows painted, " + db + ", again", againK, againF, "ms", "<= 2");
+        row("Click iron -> three windows painted, " + db + ", first", firstK, firstF, "ms", "<= 1.5");
+        row("Click iron -> three windows painted, " + db + ", again", againK, againF, "ms", "<= 1.5");
     };
     if (wanted("click")) {
         clickRows("shipped", shipped, floorShipped);
-        clickRows("1M", big, floorBig);
+        clickRows(bigName, big, floorBig);
     }
     auto searchRows = [&](const std::string &db, const Program &k, const Program &f) {
         std::vector<double> keysK, keysF, memK, memF;
@@ -909,15 +962,15 @@ int main(int argc, char *argv[])
             return std::vector<double>{Bench::percentile(ms, fraction)};
         };
         row("Keystroke -> hits painted, " + db + ", median", percentileOf(keysK, 0.5),
-            percentileOf(keysF, 0.5), "ms", "< 16 ms");
+            percentileOf(keysF, 0.5), "ms", "<= 1.5");
         row("Keystroke -> hits painted, " + db + ", p99", percentileOf(keysK, 0.99),
-            percentileOf(keysF, 0.99), "ms", "< 50 ms");
+            percentileOf(keysF, 0.99), "ms", "< 30 ms");
         row("Search memory (RSS after typing - before), " + db, memK, memF, "MB",
             db == "1M" ? "<= 100 MB" : "");
     };
     if (wanted("search")) {
         searchRows("shipped", shipped, floorShipped);
-        searchRows("1M", big, floorBig);
+        searchRows(bigName, big, floorBig);
     }
     if (wanted("experiments"))
         experimentRows(shipped, std::max(runs, 2));
@@ -937,8 +990,8 @@ int main(int argc, char *argv[])
             stop(pid);
         }
     }
-    row("Compound editor opened (Ctrl+C -> painted), 1M", openK, openF, "ms", "");
-    row("Compound editor, modify mode usable, 1M", modifyK, modifyF, "ms", "< 300 ms");
-    row("Memory after entering modify mode, 1M", memK, memF, "MB", "bounded");
+    row("Compound editor opened (Ctrl+C -> painted), " + bigName, openK, openF, "ms", "");
+    row("Compound editor, modify mode usable, " + bigName, modifyK, modifyF, "ms", "< 300 ms");
+    row("Memory after entering modify mode, " + bigName, memK, memF, "MB", "bounded");
     return 0;
 }
