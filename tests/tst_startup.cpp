@@ -175,8 +175,11 @@ void tst_startup::menuAndStatusBar()
     }
     QCOMPARE(menus, QStringList({"程序(&P)", "系统管理(&S)", "查看(&V)", "帮助(&H)"}));
     QCOMPARE(items, QStringList({"install Ctrl+I", "ME_QUIT Ctrl+Q", "Danzhi_do Ctrl+D", "Compound_do Ctrl+C",
-                                 "ME_FIND Ctrl+F", "ME_TODAY ", "ME_SOUND Ctrl+T", "ME_ABOUT Ctrl+A"}));
-    QCOMPARE(main.findChild<QAction *>("ME_ABOUT")->icon().availableSizes().value(0), QSize(25, 26));
+                                 "ME_FIND Ctrl+F", "ME_TODAY ", "ME_PRESENT F11", "ME_SOUND Ctrl+T", "ME_ABOUT Ctrl+A"}));
+    // The fox of 关于 is drawn at its own 25 x 26, whatever the screen's scale.
+    const QIcon fox = main.findChild<QAction *>("ME_ABOUT")->icon();
+    QCOMPARE(fox.actualSize({25, 26}), QSize(25, 26));
+    QCOMPARE(fox.pixmap({25, 26}, 2.0).size(), QSize(50, 52));
 }
 
 // Message box buttons and the text boxes' context menu come from Qt's own translations.

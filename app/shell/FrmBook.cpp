@@ -50,7 +50,7 @@ FrmBook::FrmBook(mainform &main, QWidget *parent)
     auto *image = new QLabel(this);
     image->setObjectName("Image1");
     image->setGeometry(twRect(0, 0, 8295, 6495));
-    image->setPixmap(Artwork::splashPicture(image->size()));
+    image->setPixmap(Artwork::picture("splash", image->size(), image));
 
     for (const LabelDef &def : labels) {
         auto *label = new QLabel(QString::fromUtf8(def.text), this);

@@ -37,7 +37,7 @@ const LabelDef labels[] = {
 
 frmAbout::frmAbout(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
-    , m_background(Artwork::aboutBackground(QSize(tw(10260), tw(6615))))
+    , m_background("about-background", QSize(tw(10260), tw(6615)))
 {
     setObjectName("frmAbout");
     setWindowTitle("Kelvora v2.01 正式版");
@@ -70,7 +70,7 @@ frmAbout::frmAbout(QWidget *parent)
     auto *image = new QLabel(this);
     image->setObjectName("Image1");
     image->setGeometry(twRect(6360, 1440, 3495, 4455));
-    image->setPixmap(Artwork::aboutPicture(image->size()));
+    image->setPixmap(Artwork::picture("about", image->size(), image));
 
     auto *ok = new QPushButton("确定", this);
     ok->setObjectName("cmdOK");
@@ -85,5 +85,5 @@ frmAbout::frmAbout(QWidget *parent)
 
 void frmAbout::paintEvent(QPaintEvent *)
 {
-    QPainter(this).drawPixmap(0, 0, m_background);
+    QPainter(this).drawPixmap(0, 0, m_background.on(this));
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QDialog>
-#include <QPixmap>
+#include "common/artwork.h"
 
 // The about box: the product title, the credit, rights and contact texts over a
 // background picture. Created for each showing; "确定", Enter and Esc close it.
@@ -16,5 +16,5 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QPixmap m_background;
+    Artwork::Drawing m_background;
 };

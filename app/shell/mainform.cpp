@@ -30,16 +30,19 @@
 #include "shell/frmFind.h"
 #include "shell/frmSound.h"
 #include "table/PeriodicTable.h"
+#include "table/frmPresent.h"
 #include "viewers/frmCompound.h"
 #include "viewers/frmDanZhi.h"
 
 namespace {
 
+// A menu item with its picture, a drawing of data/art/.
 struct MenuItemDef
 {
     const char *caption;
     const char *name;
     QKeyCombination shortcut;
+    const char *picture;
 };
 
 struct MenuDef
@@ -51,26 +54,18 @@ struct MenuDef
 
 const MenuDef menus[] = {
     {"程序(&P)", "ME_PROGRAM",
-     {{"插件安装", "install", Qt::CTRL | Qt::Key_I}, {"退出", "ME_QUIT", Qt::CTRL | Qt::Key_Q}}},
+     {{"插件安装", "install", Qt::CTRL | Qt::Key_I, "menu-install"},
+      {"退出", "ME_QUIT", Qt::CTRL | Qt::Key_Q, "menu-quit"}}},
     {"系统管理(&S)", "sys_manage",
-     {{"后台单质管理", "Danzhi_do", Qt::CTRL | Qt::Key_D},
-      {"后台化合物管理", "Compound_do", Qt::CTRL | Qt::Key_C}}},
+     {{"后台单质管理", "Danzhi_do", Qt::CTRL | Qt::Key_D, "menu-substance-editor"},
+      {"后台化合物管理", "Compound_do", Qt::CTRL | Qt::Key_C, "menu-compound-editor"}}},
     {"查看(&V)", "ME_VIEW",
-     {{"查找(&F)…", "ME_FIND", Qt::CTRL | Qt::Key_F}, {"现行元素周期表(&N)", "ME_TODAY", Qt::Key_unknown}}},
+     {{"查找(&F)…", "ME_FIND", Qt::CTRL | Qt::Key_F, "menu-find"},
+      {"现行元素周期表(&N)", "ME_TODAY", Qt::Key_unknown, "menu-table"},
+      {"全屏演示(&P)", "ME_PRESENT", QKeyCombination(Qt::Key_F11), "menu-present"}}},
     {"帮助(&H)", "ME_HELP",
-     {{"特别声明", "ME_SOUND", Qt::CTRL | Qt::Key_T}, {"关于", "ME_ABOUT", Qt::CTRL | Qt::Key_A}}},
-};
-
-// Which picture Im(n) stands beside which item, by position.
-struct MenuBitmapDef
-{
-    int menu;
-    int item;
-    int picture;
-};
-
-const MenuBitmapDef menuBitmaps[] = {
-    {0, 0, 0}, {0, 1, 2}, {1, 0, 1}, {1, 1, 4}, {2, 0, 6}, {2, 1, 7}, {3, 0, 3}, {3, 1, 5},
+     {{"特别声明", "ME_SOUND", Qt::CTRL | Qt::Key_T, "menu-globe"},
+      {"关于", "ME_ABOUT", Qt::CTRL | Qt::Key_A, "menu-fox"}}},
 };
 
 // Where the user's choice of periodic table is kept; without it the classic table shows.
@@ -89,18 +84,18 @@ class ClientArea final : public QWidget
 public:
     explicit ClientArea(QWidget *parent)
         : QWidget(parent)
-        , m_background(Artwork::mainBackground(QSize(tw(11880), tw(7905))))
+        , m_background("background", QSize(tw(11880), tw(7905)))
     {
     }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        QPainter(this).drawPixmap(0, 0, m_background);
+        QPainter(this).drawPixmap(0, 0, m_background.on(this));
     }
 
 private:
-    QPixmap m_background;
+    Artwork::Drawing m_background;
 };
 
 // Shows a modeless window: loads it, the one built beforehand if there is one, when it is
@@ -184,6 +179,7 @@ void mainform::buildMenus()
     connect(findChild<QAction *>("Compound_do"), &QAction::triggered, this,
             [this] { compound_modify(this).exec(); });
     connect(findChild<QAction *>("ME_FIND"), &QAction::triggered, this, &mainform::ME_FIND_Click);
+    connect(findChild<QAction *>("ME_PRESENT"), &QAction::triggered, this, &mainform::ME_PRESENT_Click);
     auto *today = findChild<QAction *>("ME_TODAY");
     today->setCheckable(true);
     today->setChecked(userSettings().value(todayTableSetting, false).toBool());
@@ -197,6 +193,19 @@ void mainform::ME_TODAY_Click(bool today)
     Module1::edition = today ? Queries::Edition::Today : Queries::Edition::Classic;
     m_table->showEdition(Module1::edition);
     userSettings().setValue(todayTableSetting, today);
+}
+
+// Shows the chosen table full screen on the screen of the main window, or ends the showing.
+void mainform::ME_PRESENT_Click()
+{
+    if (m_frmPresent) {
+        m_frmPresent->close();
+        return;
+    }
+    m_frmPresent = new frmPresent(screen());
+    m_frmPresent->setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_frmPresent, &frmPresent::Command1_Click, this, &mainform::Command1_Click);
+    m_frmPresent->showFullScreen();
 }
 
 void mainform::ME_FIND_Click()
@@ -255,9 +264,10 @@ void mainform::buildStatusBar()
 
 void mainform::SetMenuBitmaps()
 {
-    const QList<QAction *> bar = menuBar()->actions();
-    for (const MenuBitmapDef &def : menuBitmaps)
-        bar[def.menu]->menu()->actions()[def.item]->setIcon(Artwork::menuPicture(def.picture));
+    for (const MenuDef &menu : menus) {
+        for (const MenuItemDef &item : menu.items)
+            findChild<QAction *>(item.name)->setIcon(Artwork::icon(item.picture));
+    }
 }
 
 // The installer runs beside the program on its own; nothing is checked or awaited.

@@ -7,6 +7,7 @@
 
 class formelement;
 class frmFind;
+class frmPresent;
 class frmCompound;
 class frmDanZhi;
 class QLabel;
@@ -45,6 +46,7 @@ private:
     void prepareElementWindows();
     void ME_TODAY_Click(bool today);
     void ME_FIND_Click();
+    void ME_PRESENT_Click();
     void openFound(const Search::Hit &hit);
 
     PeriodicTable *m_table = nullptr;
@@ -60,4 +62,5 @@ private:
     QPointer<frmDanZhi> m_nextFrmDanZhi;
     bool m_painted = false;
     QPointer<frmFind> m_frmFind;
+    QPointer<frmPresent> m_frmPresent;
 };

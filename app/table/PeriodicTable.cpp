@@ -1,7 +1,9 @@
 #include "PeriodicTable.h"
 
+#include <cstdlib>
 #include <span>
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 
@@ -232,19 +234,32 @@ const FixedCell fixedCells[] = {
     {"Command29", "锕 系", 600, 6000, 615, 615, categories[Actinide].colour},
 };
 
+// In a table larger than designed (full screen), a cell's caption is this share of its height,
+// so that names stay readable from the back of a classroom.
+constexpr qreal captionShare = 0.38;
+
 // The legend: three rows of three swatches, each followed by its category's label.
 const Category legendOrder[] = {
     Alkali, NonMetal, Transition, AlkalineEarth, Halogen, Lanthanide, MainGroupMetal, NobleGas, Actinide,
 };
 
-QPixmap legendPicture(const QSize &size, const QFont &font)
+QString legendText()
 {
-    QPixmap picture(size);
+    QStringList labels;
+    for (const Category category : legendOrder)
+        labels << QString::fromUtf8(categories[category].label);
+    return labels.join("、");
+}
+
+QPixmap legendPicture(const QSize &size, const QFont &font, qreal devicePixelRatio)
+{
+    QPixmap picture(size * devicePixelRatio);
+    picture.setDevicePixelRatio(devicePixelRatio);
     picture.fill(Qt::transparent);
     QPainter p(&picture);
     p.setFont(font);
     const int cellWidth = size.width() / 3, cellHeight = size.height() / 3;
-    const int swatch = cellHeight - 5;
+    const int swatch = cellHeight * 13 / 18;
     for (int i = 0; i < 9; ++i) {
         const CategoryDef &def = categories[legendOrder[i]];
         const QRect cell(i % 3 * cellWidth, i / 3 * cellHeight, cellWidth, cellHeight);
@@ -252,7 +267,7 @@ QPixmap legendPicture(const QSize &size, const QFont &font)
         p.fillRect(box, def.colour);
         p.setPen(Qt::black);
         p.drawRect(box.adjusted(0, 0, -1, -1));
-        p.drawText(cell.adjusted(swatch + 6, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+        p.drawText(cell.adjusted(swatch + swatch / 2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
                    QString::fromUtf8(def.label));
     }
     return picture;
@@ -260,13 +275,15 @@ QPixmap legendPicture(const QSize &size, const QFont &font)
 
 }
 
-PeriodicTable::PeriodicTable(QWidget *client)
+PeriodicTable::PeriodicTable(QWidget *client, qreal scale, QPoint origin)
     : QObject(client)
+    , m_scale(scale)
+    , m_origin(origin)
 {
     for (const FixedCell &cell : fixedCells) {
-        auto *button = new GridButton(QString::fromUtf8(cell.caption), cell.colour, client);
+        auto *button = addButton(QString::fromUtf8(cell.caption), cell.colour,
+                                 twRect(cell.x, cell.y, cell.width, cell.height), client);
         button->setObjectName(cell.name);
-        button->setGeometry(twRect(cell.x, cell.y, cell.width, cell.height));
         button->setEnabled(false);
     }
 
@@ -282,33 +299,56 @@ PeriodicTable::PeriodicTable(QWidget *client)
     m_Command1[53]->raise();
 
     for (int index = 0; index < 7; ++index) {
-        auto *button = new GridButton(QString::number(index + 1), white, client);
+        auto *button = addButton(QString::number(index + 1), white, twRect(360, 960 + 600 * index, 495, 615), client);
         button->setObjectName(QString("Command6_%1").arg(index));
-        button->setGeometry(twRect(360, 960 + 600 * index, 495, 615));
         connect(button, &GridButton::mouseMoved, this, [this, index] { Command6_MouseMove(index); });
     }
 
     auto *legend = new QLabel(client);
     legend->setObjectName("Picture1");
-    legend->setGeometry(twRect(3240, 240, 3705, 795));
-    legend->setPixmap(legendPicture(legend->size(), legend->font()));
+    legend->setGeometry(placed(twRect(3240, 240, 3705, 795)));
+    QFont legendFont = legend->font();
+    legendFont.setPointSizeF(legendFont.pointSizeF() * m_scale);
+    legend->setPixmap(legendPicture(legend->size(), legendFont, legend->devicePixelRatioF()));
+    legend->setAccessibleName("图例：" + legendText());
 
     auto *title = new QLabel("Kelvora", client);
     title->setObjectName("Label1");
-    title->setFont(QFont("宋体", 36, QFont::Bold));
+    title->setFont(QFont("宋体", qRound(36 * m_scale), QFont::Bold));
     QPalette colours = title->palette();
     colours.setColor(QPalette::WindowText, QColor(255, 192, 255));
     title->setPalette(colours);
-    title->move(tw(3840), tw(1320));
+    title->move(placed(QRect(tw(3840), tw(1320), 0, 0)).topLeft());
     title->adjustSize();
+}
+
+QRect PeriodicTable::placed(const QRect &designed) const
+{
+    // Each edge is scaled on its own, so that cells that touch at one scale touch at every scale.
+    const auto at = [this](int x, int y) { return QPointF(x, y) * m_scale + m_origin; };
+    return QRect(at(designed.left(), designed.top()).toPoint(),
+                 at(designed.right() + 1, designed.bottom() + 1).toPoint() - QPoint(1, 1));
+}
+
+GridButton *PeriodicTable::addButton(const QString &caption, const QColor &colour, const QRect &place,
+                                     QWidget *client)
+{
+    auto *button = new GridButton(caption, colour, client);
+    button->setGeometry(placed(place));
+    if (m_scale != 1) {
+        QFont font = button->font();
+        font.setPixelSize(qRound(placed(twRect(0, 0, 615, 615)).height() * captionShare));
+        button->setFont(font);
+    }
+    return button;
 }
 
 GridButton *PeriodicTable::addElementButton(int n, const QString &caption, const QColor &colour,
                                             const QRect &place, QWidget *client)
 {
-    auto *button = new GridButton(caption, colour, client);
+    auto *button = addButton(caption, colour, place, client);
     button->setObjectName(QString("Command1_%1").arg(n));
-    button->setGeometry(place);
+    button->installEventFilter(this);
     connect(button, &GridButton::mouseMoved, this, [this, n] { Command1_MouseMove(n); });
     connect(button, &QPushButton::clicked, this, [this, n] { emit Command1_Click(n); });
     m_Command1[n] = button;
@@ -324,6 +364,59 @@ void PeriodicTable::showEdition(Queries::Edition edition)
         if (e.number >= todayElements[0].number)
             m_Command1[e.number]->setText(caption(e));
     }
+}
+
+// The arrow keys move the focus to the neighbouring cell as seen on the screen, Home and End
+// to the ends of the row; Enter opens the element, as a click does.
+bool PeriodicTable::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    auto *from = static_cast<GridButton *>(watched);
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        from->click();
+        return true;
+    }
+    if (GridButton *to = neighbour(from, key)) {
+        to->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    return false;
+}
+
+// The nearest shown element cell from `from` in the direction of `key`, measured between
+// centres, with cells off the line of travel counting as farther; nullptr at the edge.
+GridButton *PeriodicTable::neighbour(const GridButton *from, int key) const
+{
+    const QPoint origin = from->geometry().center();
+    const int rowTolerance = from->height() / 2;
+    GridButton *best = nullptr;
+    qint64 bestDistance = 0;
+    for (GridButton *cell : m_Command1) {
+        if (!cell || cell == from || cell->isHidden())
+            continue;
+        const QPoint d = cell->geometry().center() - origin;
+        const bool sameRow = std::abs(d.y()) < rowTolerance;
+        qint64 along = 0, across = 0;
+        switch (key) {
+        case Qt::Key_Left: along = -d.x(), across = d.y(); break;
+        case Qt::Key_Right: along = d.x(), across = d.y(); break;
+        case Qt::Key_Up: along = -d.y(), across = d.x(); break;
+        case Qt::Key_Down: along = d.y(), across = d.x(); break;
+        // The row's ends: the farthest cell of the same row.
+        case Qt::Key_Home: along = sameRow ? -d.x() : 0, across = 0; break;
+        case Qt::Key_End: along = sameRow ? d.x() : 0, across = 0; break;
+        default: return nullptr;
+        }
+        if (along <= 0)
+            continue;
+        const bool toEnd = key == Qt::Key_Home || key == Qt::Key_End;
+        const qint64 distance = toEnd ? -along : along * along + 4 * across * across;
+        if (!best || distance < bestDistance)
+            best = cell, bestDistance = distance;
+    }
+    return best;
 }
 
 void PeriodicTable::Command1_MouseMove(int atomicNumber)

@@ -3,6 +3,7 @@
 #include <array>
 
 #include <QObject>
+#include <QPoint>
 
 #include "data/queries.h"
 
@@ -21,7 +22,8 @@ class PeriodicTable final : public QObject
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(PeriodicTable)
 public:
-    explicit PeriodicTable(QWidget *client);
+    // The table as designed on `client`, or `scale` times as large from `origin` (full screen).
+    explicit PeriodicTable(QWidget *client, qreal scale = 1, QPoint origin = {});
 
     // Shows the classic table of 112 elements or today's of 118 (104-118 as named in 2017).
     void showEdition(Queries::Edition edition);
@@ -32,11 +34,19 @@ signals:
     // The hover text for status panel 1 to 6.
     void showPanelText(int panel, const QString &text);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    QRect placed(const QRect &designed) const;
+    GridButton *addButton(const QString &caption, const QColor &colour, const QRect &place, QWidget *client);
+    GridButton *neighbour(const GridButton *from, int key) const;
     GridButton *addElementButton(int atomicNumber, const QString &caption, const QColor &colour,
                                  const QRect &place, QWidget *client);
     void Command1_MouseMove(int atomicNumber);
     void Command6_MouseMove(int index);
 
+    qreal m_scale;
+    QPoint m_origin;
     std::array<GridButton *, 119> m_Command1{}; // element buttons by atomic number
 };

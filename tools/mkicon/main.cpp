@@ -2,9 +2,9 @@
 // scalable/apps/kelvora.svg and NxN/apps/kelvora.png, all from the window icon's drawing.
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
-#include <QSvgGenerator>
 #include <QTextStream>
 
 #include "common/artwork.h"
@@ -17,35 +17,29 @@ int main(int argc, char *argv[])
         return 2;
     }
     const QDir folder(QString::fromLocal8Bit(argv[1]));
+    const auto fail = [](const QString &path) {
+        QTextStream(stderr) << "mkicon: cannot write " << path << "\n";
+        return 1;
+    };
 
-    const int drawnSize = 32; // the drawing's own units
     const QString svgPath = folder.filePath("scalable/apps/kelvora.svg");
     folder.mkpath("scalable/apps");
-    QSvgGenerator svg;
-    svg.setFileName(svgPath);
-    svg.setSize({drawnSize, drawnSize});
-    svg.setViewBox(QRect(0, 0, drawnSize, drawnSize));
-    svg.setTitle("Kelvora");
-    QPainter painter(&svg);
-    Artwork::paintIcon(painter, drawnSize);
-    if (!painter.end()) {
-        QTextStream(stderr) << "mkicon: cannot write " << svgPath << "\n";
-        return 1;
-    }
+    QFile::remove(svgPath);
+    if (!QFile::copy(":/art/icon.svg", svgPath))
+        return fail(svgPath);
+    QFile::setPermissions(svgPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
 
     for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
         const QString dir = QString("%1x%1/apps").arg(size);
         folder.mkpath(dir);
+        const QString path = folder.filePath(dir + "/kelvora.png");
         QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
-        QPainter p(&image);
-        Artwork::paintIcon(p, size);
-        p.end();
-        const QString path = folder.filePath(dir + "/kelvora.png");
-        if (!image.save(path)) {
-            QTextStream(stderr) << "mkicon: cannot write " << path << "\n";
-            return 1;
-        }
+        QPainter painter(&image);
+        Artwork::paint(painter, "icon", image.rect());
+        painter.end();
+        if (!image.save(path))
+            return fail(path);
     }
     return 0;
 }
