@@ -104,8 +104,11 @@ const char *advice(Kind kind)
         return "数据库正被其他程序占用（例如另一个 Kelvora 正在保存）。请稍候再试；"
                "如果一直这样，请关闭其他打开 element.mdb 的程序。";
     case Kind::ReadOnly:
-        return "数据库不能写入：element.mdb 或程序文件夹是只读的，或当前用户没有写入权限，"
-               "所以没有保存。请让管理员给 element.mdb 和程序文件夹写入权限后再保存。";
+        return "数据库不能写入：正在使用的数据库文件或它所在的文件夹是只读的，或当前用户没有写入权限，"
+               "所以没有保存。安装在系统中的程序文件夹不可写时，Kelvora 把每位用户的记录保存在"
+               "该用户自己的副本中（主文件夹下的 .local/share/kelvora/element.mdb），"
+               "请不要为此把程序文件夹改为可写。请让管理员检查这个副本和它所在的文件夹能否写入，"
+               "以及磁盘是否以只读方式挂载。";
     case Kind::Unfinished:
         return "上次保存时程序意外中断，留下了未完成的保存（element.mdb-journal），"
                "但当前用户不能写入 element.mdb 或程序文件夹，无法把数据库恢复完整。"

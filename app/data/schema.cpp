@@ -10,7 +10,12 @@ const TableSchema &elementTable()
                                 "reserved_9", "reserved_10", "name_origin", "discoverer", "discovery_time",
                                 "discovery_place", "atomic_radius", "reserved_16", "orbital"},
                                {"atomic_number", "element_name"},
-                               "atomic_number"};
+                               "atomic_number",
+                               {},
+                               nullptr,
+                               {},
+                               false,
+                               {"atomic_number"}};
     return t;
 }
 
@@ -20,7 +25,12 @@ const TableSchema &labTable()
         "lab_table",
         {"reserved_0", "experiment", "experiment_file", "experiment_type", "element_number"},
         {"element_number", "experiment"},
-        "element_number"};
+        "element_number",
+        {},
+        nullptr,
+        {},
+        false,
+        {"element_number", "experiment"}};
     return t;
 }
 
@@ -50,7 +60,9 @@ const TableSchema &danzhiTable()
                                "atomic_number",
                                {},
                                substancesByElement,
-                               "element_name"};
+                               "element_name",
+                               false,
+                               {"atomic_number", "element_name"}};
     return t;
 }
 
@@ -66,7 +78,9 @@ const TableSchema &compoundTable()
                                "element_class",
                                {},
                                nullptr,
-                               "compound_name"};
+                               "compound_name",
+                               false,
+                               {"element_class", "compound_name"}};
     return t;
 }
 

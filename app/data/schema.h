@@ -22,6 +22,9 @@ struct TableSchema
     QStringList (*afterCreate)(Schema::Engine) = nullptr; // what completes the table once made
     QString nameColumn;                                   // what a record is looked up by; unique on a server
     bool derived = false; // kept by the program from the other tables: rebuilt, never copied
+    // For a table of records (no primary key): the columns that name one row in every
+    // release, so that a release's change is told from a new row; empty: every column.
+    QStringList identity;
 };
 
 namespace Schema {

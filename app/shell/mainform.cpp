@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
@@ -71,8 +72,12 @@ const MenuDef menus[] = {
 // Where the user's choice of periodic table is kept; without it the classic table shows.
 constexpr auto todayTableSetting = "view/todayTable";
 
+// The user's choices, in their config folder. Without a home (HOME unset, where Qt would
+// take the root folder) they are not kept: nothing is written to "/".
 QSettings userSettings()
 {
+    if (QDir::homePath() == QDir::rootPath() && qEnvironmentVariableIsEmpty("XDG_CONFIG_HOME"))
+        return QSettings(QString(), QSettings::IniFormat);
     return QSettings("Kelvora", "Kelvora");
 }
 
@@ -295,6 +300,7 @@ QString mainform::load()
     const Settings::Database settings = Settings::database(Module1::program_folder());
     if (!settings.error.isEmpty())
         return settings.error;
+    QString note;
     if (!settings.connection.isEmpty()) {
         Module1::database_path = settings.connection;
     } else {
@@ -302,15 +308,24 @@ QString mainform::load()
         // go to a copy of their own.
         const UserCopy::Location database =
             UserCopy::databaseFor(Module1::database_path, Module1::user_data_folder());
-        if (!database.error.isEmpty())
-            return database.error;
         Module1::database_path = database.path;
+        note = database.note;
     }
     const QString error =
         Database::open(Module1::db_connection, Module1::database_path, Module1::connectionName);
     if (!error.isEmpty())
         return error;
-    setPanelText(4, "单击按钮参看元素详细资料");
+    if (note.isEmpty()) {
+        setPanelText(4, "单击按钮参看元素详细资料");
+    } else {
+        // What the copy could not do stays in sight all along: shortened in its panel, whole
+        // in the panel's tooltip.
+        QLabel *panel = m_panels[3];
+        panel->setText(panel->fontMetrics().elidedText(note.section('\n', 0, 0), Qt::ElideRight,
+                                                       panel->contentsRect().width()));
+        panel->setToolTip(note);
+        panel->setAccessibleDescription(note);
+    }
     return {};
 }
 
