@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLibraryInfo>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTimer>
 #include <QTranslator>
 
@@ -64,6 +65,12 @@ void configureApplication(QApplication &app)
     if (qtTexts->load("qt_zh_CN", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(qtTexts);
     app.installEventFilter(new EnterPressesButton(&app));
+}
+
+void closesOnEscape(QWidget *window)
+{
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), window);
+    QObject::connect(escape, &QShortcut::activated, window, &QWidget::close);
 }
 
 QFont songti(qreal points)

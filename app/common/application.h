@@ -9,3 +9,7 @@ void configureApplication(QApplication &app);
 
 // The windows' design face 宋体 at `points` (substituted where the system lacks it).
 QFont songti(qreal points);
+
+class QWidget;
+// Esc closes `window` as its close button does.
+void closesOnEscape(QWidget *window);

@@ -47,6 +47,8 @@ FrmPlayer::FrmPlayer(QWidget *parent)
     }
     m_Command1 = created[0];
     m_Command2 = created[1];
+    // The keyboard starts on 开始实验, not in the movie, and follows the button that can act.
+    m_Command1->setFocus();
     connect(m_Command1, &QPushButton::clicked, this, &FrmPlayer::Command1_Click);
     connect(m_Command2, &QPushButton::clicked, this, &FrmPlayer::Command2_Click);
     connect(created[2], &QPushButton::clicked, this, &QDialog::reject);
@@ -64,13 +66,15 @@ void FrmPlayer::Command1_Click()
 {
     m_Sf1->setMovie(Module1::experiment_path); // every start loads the movie afresh
     m_Sf1->Play();
-    m_Command1->setEnabled(false);
     m_Command2->setEnabled(true);
+    m_Command2->setFocus();
+    m_Command1->setEnabled(false);
 }
 
 void FrmPlayer::Command2_Click()
 {
     m_Sf1->setPlaying(false);
-    m_Command2->setEnabled(false);
     m_Command1->setEnabled(true);
+    m_Command1->setFocus();
+    m_Command2->setEnabled(false);
 }

@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include "common/Module1.h"
+#include "common/application.h"
 #include "common/mediapath.h"
 #include "common/twips.h"
 #include "data/queries.h"
@@ -97,6 +98,7 @@ formelement::formelement()
                            | Qt::WindowCloseButtonHint)
 {
     setObjectName("formelement");
+    closesOnEscape(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setGeometry(twRect(45, 435, 7140, 4140));
     setFixedSize(size());
@@ -208,13 +210,13 @@ void formelement::buildControls()
         else
             WebModule::dropPreparedFlashPlayer();
     });
-    m_GotoLab = new QPushButton("走进实验室", this);
+    m_GotoLab = new QPushButton("走进实验室(&E)", this);
     m_GotoLab->setObjectName("GotoLab");
     m_GotoLab->setGeometry(twRect(960, 3600, 1575, 375));
     m_GotoLab->hide();
     connect(m_GotoLab, &QPushButton::clicked, this, &formelement::GotoLab_Click);
 
-    auto *closeButton = new QPushButton("关闭", this);
+    auto *closeButton = new QPushButton("关闭(&C)", this);
     closeButton->setObjectName("close");
     closeButton->setGeometry(twRect(4200, 3600, 1215, 375));
     connect(closeButton, &QPushButton::clicked, this, &QWidget::close);

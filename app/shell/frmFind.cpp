@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "common/Module1.h"
+#include "common/application.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ frmFind::frmFind(QWidget *owner)
     , m_Label2(new QLabel(this))
 {
     setObjectName("frmFind");
+    closesOnEscape(this);
     setWindowTitle("查找");
     resize(380, 460);
 

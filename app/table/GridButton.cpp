@@ -45,7 +45,16 @@ void GridButton::paintEvent(QPaintEvent *)
         smaller.setPixelSize(std::max(1, QFontInfo(smaller).pixelSize() * inside.width() / widest));
         p.setFont(smaller);
     }
-    p.drawText(inside, Qt::AlignCenter, caption);
+    // Lines taller than the cell (a large font in full screen) stand closer instead.
+    const QStringList captionLines = caption.split('\n');
+    const int lineHeight = inside.height() / captionLines.size();
+    if (p.fontMetrics().height() <= lineHeight || captionLines.size() == 1) {
+        p.drawText(inside, Qt::AlignCenter, caption);
+    } else {
+        for (int i = 0; i < captionLines.size(); ++i)
+            p.drawText(QRect(inside.left(), inside.top() + i * lineHeight, inside.width(), lineHeight),
+                       Qt::AlignCenter, captionLines[i]);
+    }
 
     // The focused button shows a dotted ring inside its edge, dark on every colour
     // (the style's own ring is a pale line that the light cells swallow).

@@ -367,54 +367,40 @@ void PeriodicTable::showEdition(Queries::Edition edition)
 }
 
 // The arrow keys move the focus to the neighbouring cell as seen on the screen, Home and End
-// to the ends of the row; Enter opens the element, as a click does.
+// to the ends of the row (Enter opens the element, as in every window).
 bool PeriodicTable::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() != QEvent::KeyPress)
         return false;
-    auto *from = static_cast<GridButton *>(watched);
     const int key = static_cast<QKeyEvent *>(event)->key();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        from->click();
-        return true;
-    }
-    if (GridButton *to = neighbour(from, key)) {
+    if (!QList{Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down, Qt::Key_Home, Qt::Key_End}.contains(key))
+        return false;
+    // At the edge of the table the focus stays.
+    if (GridButton *to = neighbour(static_cast<GridButton *>(watched), key))
         to->setFocus(Qt::TabFocusReason);
-        return true;
-    }
-    return false;
+    return true;
 }
 
-// The nearest shown element cell from `from` in the direction of `key`, measured between
-// centres, with cells off the line of travel counting as farther; nullptr at the edge.
+// The shown element cell next to `from` in the direction of `key` within its row or column
+// (Home and End: the farthest in the row); nullptr at the edge of the table.
 GridButton *PeriodicTable::neighbour(const GridButton *from, int key) const
 {
+    const bool vertical = key == Qt::Key_Up || key == Qt::Key_Down;
+    const bool backwards = key == Qt::Key_Left || key == Qt::Key_Up || key == Qt::Key_Home;
+    const bool toEnd = key == Qt::Key_Home || key == Qt::Key_End;
     const QPoint origin = from->geometry().center();
-    const int rowTolerance = from->height() / 2;
     GridButton *best = nullptr;
-    qint64 bestDistance = 0;
+    int bestAlong = 0;
     for (GridButton *cell : m_Command1) {
         if (!cell || cell == from || cell->isHidden())
             continue;
         const QPoint d = cell->geometry().center() - origin;
-        const bool sameRow = std::abs(d.y()) < rowTolerance;
-        qint64 along = 0, across = 0;
-        switch (key) {
-        case Qt::Key_Left: along = -d.x(), across = d.y(); break;
-        case Qt::Key_Right: along = d.x(), across = d.y(); break;
-        case Qt::Key_Up: along = -d.y(), across = d.x(); break;
-        case Qt::Key_Down: along = d.y(), across = d.x(); break;
-        // The row's ends: the farthest cell of the same row.
-        case Qt::Key_Home: along = sameRow ? -d.x() : 0, across = 0; break;
-        case Qt::Key_End: along = sameRow ? d.x() : 0, across = 0; break;
-        default: return nullptr;
-        }
-        if (along <= 0)
+        const int along = (vertical ? d.y() : d.x()) * (backwards ? -1 : 1);
+        const int across = vertical ? d.x() : d.y();
+        if (along <= 0 || 2 * std::abs(across) >= (vertical ? from->width() : from->height()))
             continue;
-        const bool toEnd = key == Qt::Key_Home || key == Qt::Key_End;
-        const qint64 distance = toEnd ? -along : along * along + 4 * across * across;
-        if (!best || distance < bestDistance)
-            best = cell, bestDistance = distance;
+        if (!best || (toEnd ? along > bestAlong : along < bestAlong))
+            best = cell, bestAlong = along;
     }
     return best;
 }
@@ -436,7 +422,9 @@ void PeriodicTable::Command1_MouseMove(int atomicNumber)
     const bool radioactive = atomicNumber == 43 || atomicNumber == 61 || atomicNumber >= 84;
     emit showPanelText(6, radioactive ? "放射性元素" : "");
     element.close();
-    m_Command1[atomicNumber]->setToolTip(mass + "      " + artificial + "      ");
+    // Full screen, the panels along the bottom are large enough; a tooltip would cover cells.
+    if (m_scale == 1)
+        m_Command1[atomicNumber]->setToolTip(mass + "      " + artificial + "      ");
 }
 
 void PeriodicTable::Command6_MouseMove(int index)

@@ -6,6 +6,7 @@
 #include <QSet>
 
 #include "common/Module1.h"
+#include "common/application.h"
 #include "common/twips.h"
 #include "data/queries.h"
 #include "viewers/viewerparts.h"
@@ -39,6 +40,7 @@ frmCompound::frmCompound()
     , m_list1(new PickList(this))
 {
     setObjectName("frmCompound");
+    closesOnEscape(this);
     setAttribute(Qt::WA_DeleteOnClose);
     // The client area stands under the element window's.
     setGeometry(twRect(45, 4920, 11055, 3555));

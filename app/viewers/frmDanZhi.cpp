@@ -5,6 +5,7 @@
 #include <QListWidget>
 
 #include "common/Module1.h"
+#include "common/application.h"
 #include "common/mediapath.h"
 #include "common/twips.h"
 #include "data/queries.h"
@@ -48,6 +49,7 @@ frmDanZhi::frmDanZhi()
     , m_list2(new QListWidget(this))
 {
     setObjectName("frmDanZhi");
+    closesOnEscape(this);
     setAttribute(Qt::WA_DeleteOnClose);
     // The client area stands right of the element window's.
     setGeometry(twRect(7275, 435, 4680, 4140));
