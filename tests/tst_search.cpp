@@ -40,6 +40,9 @@ private slots:
     void firstHit_data();
     void firstHit();
     void nothingOfTodayInTheClassicTable();
+    void rankingAndAbsences_data();
+    void rankingAndAbsences();
+    void readingsArePinyinTheCommonOneFirst();
     void foldedForms_data();
     void foldedForms();
     void openingAHit_data();
@@ -48,8 +51,14 @@ private slots:
     void changedAndDeletedRowsLeaveTheirOldKeys();
     void indexRebuiltAfreshEqualsTheOneKeptRowByRow();
     void longQueueIsIndexedWhileTheWindowAnswers();
+    void queueThatCannotBeIndexed();
+    void readOnlyCopyIsSearchedWithoutWriting();
+    void windowKeepsItsSize_data();
+    void windowKeepsItsSize();
+    void arrowsPassOverTheHeadings();
+    void hitOpensAfterTheTableIsSwitched();
 
-private:
+  private:
     QWidget *findWindow() const;
     void type(const QString &text);
 
@@ -157,6 +166,80 @@ void tst_search::nothingOfTodayInTheClassicTable()
         for (const Search::Hit &hit : Search::find(Module1::db_connection, Edition::Classic, text, 30).hits)
             QVERIFY2(hit.atomicNumber <= 112, qPrintable(text + " " + hit.text));
     }
+}
+
+// Names listed in this order (others may stand between them), and names not listed.
+void tst_search::rankingAndAbsences_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("inOrder");
+    QTest::addColumn<QStringList>("absent");
+    QTest::newRow("a syllable at the end of names")
+        << "tong" << QStringList{"铜", "硫酸铜", "氯化铜"} << QStringList{"重水", "重铬酸钾"};
+    QTest::newRow("the name before a longer one")
+        << "liusuantong" << QStringList{"硫酸铜", "五水合硫酸铜"} << QStringList{"硫酸"};
+    QTest::newRow("an initial, then whole syllables")
+        << "lsuantong" << QStringList{"硫酸铜", "五水合硫酸铜"} << QStringList{"硫酸钠"};
+    QTest::newRow("whole syllables, then initials")
+        << "liusuanyt" << QStringList{"硫酸亚铁"} << QStringList{"硫酸铁"};
+    QTest::newRow("a run inside, by initials") << "shlst" << QStringList{"五水合硫酸铜"} << QStringList{};
+    QTest::newRow("symbol before a syllable begun")
+        << "Fe" << QStringList{"铁", "硫酸亚铁"} << QStringList{"镄", "硫酸铵"};
+    QTest::newRow("common name by its pinyin") << "feitianfen" << QStringList{"硫酸铵"} << QStringList{};
+    QTest::newRow("common name by initials") << "ftf" << QStringList{"硫酸铵"} << QStringList{};
+    QTest::newRow("common name first, then names with it inside")
+        << "烧碱" << QStringList{"氢氧化钠"} << QStringList{};
+    QTest::newRow("exact formula before longer ones")
+        << "H2O" << QStringList{"水", "过氧化氢"} << QStringList{};
+    QTest::newRow("the common reading before a rare one (石 dàn)")
+        << "dan" << QStringList{"氮", "氮气", "石墨"} << QStringList{};
+    QTest::newRow("Chinese inside a name")
+        << "硫酸" << QStringList{"硫酸", "硫酸铜", "五水合硫酸铜"} << QStringList{};
+    QTest::newRow("no syllable of a letter that begins none") << "ii" << QStringList{} << QStringList{"铱"};
+}
+
+void tst_search::rankingAndAbsences()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, inOrder);
+    QFETCH(QStringList, absent);
+    const Search::Found found = Search::find(Module1::db_connection, Edition::Classic, text, 30);
+    QCOMPARE(found.error, QString());
+    QStringList names;
+    for (const Search::Hit &hit : found.hits)
+        names << hit.name;
+    qsizetype at = -1;
+    for (const QString &name : std::as_const(inOrder)) {
+        const qsizetype next = names.indexOf(name, at + 1);
+        QVERIFY2(next > at, qPrintable(name + " after the one before it in " + names.join(' ')));
+        at = next;
+    }
+    for (const QString &name : std::as_const(absent))
+        QVERIFY2(!names.contains(name), qPrintable(name + " in " + names.join(' ')));
+}
+
+// Every reading the search uses is a syllable (no dictionary location such as 133.160),
+// the common reading first, and no reading of classical texts only (重 tóng).
+void tst_search::readingsArePinyinTheCommonOneFirst()
+{
+    QSqlQuery q(Module1::db_connection);
+    QVERIFY(q.exec("SELECT hanzi, readings FROM hanzi_pinyin"));
+    int characters = 0;
+    QStringList notPinyin;
+    QHash<QString, QString> readings;
+    while (q.next()) {
+        ++characters;
+        readings.insert(q.value(0).toString(), q.value(1).toString());
+        for (const QString &reading : q.value(1).toString().split(' ')) {
+            if (!Search::isSyllable(reading))
+                notPinyin << q.value(0).toString() + ":" + reading;
+        }
+    }
+    QVERIFY(characters > 20000);
+    QVERIFY2(notPinyin.isEmpty(), qPrintable(notPinyin.mid(0, 40).join(' ')));
+    QCOMPARE(readings["重"], QString("zhòng chóng"));
+    QCOMPARE(readings["行"].section(' ', 0, 0), QString("xíng"));
+    QCOMPARE(readings["铍"], QString("pí")); // an element's character is read as the element
 }
 
 void tst_search::foldedForms_data()
@@ -336,6 +419,130 @@ void tst_search::longQueueIsIndexedWhileTheWindowAnswers()
     QTRY_VERIFY_WITH_TIMEOUT(list->currentItem(), 30000);
     QCOMPARE(list->currentItem()->text(0), QString("磷酸铜0（铜）"));
     QCOMPARE(note->text(), QString());
+}
+
+static int queued()
+{
+    QSqlQuery q(Module1::db_connection);
+    return q.exec("SELECT count(*) FROM search_pending") && q.next() ? q.value(0).toInt() : -1;
+}
+
+// The index cannot be written (a failing trigger stands for a full disk): what is indexed
+// is still found, and the window says in Chinese why new records may be missing.
+void tst_search::queueThatCannotBeIndexed()
+{
+    QSqlQuery q(Module1::db_connection);
+    QVERIFY(q.exec(
+        "CREATE TRIGGER refuse BEFORE INSERT ON search_key BEGIN SELECT RAISE(ABORT, 'no room'); END"));
+    QVERIFY(q.exec("INSERT INTO compound (element_class, compound_name) VALUES ('11', '磷酸钠新')"));
+    m_main->findChild<QAction *>("ME_FIND")->trigger();
+    type("钠");
+    auto *list = findWindow()->findChild<QTreeWidget *>("List1");
+    QVERIFY(list->currentItem());
+    QCOMPARE(list->currentItem()->text(0), QString("11 钠 Na nà"));
+    const QString note = findWindow()->findChild<QLabel *>("Label2")->text();
+    QVERIFY2(note.startsWith("最近添加或修改的记录还没有整理进查找，可能找不到"), qPrintable(note));
+    QVERIFY(queued() > 0);
+}
+
+// A file opened read-only with rows queued: found from what is indexed, nothing written.
+void tst_search::readOnlyCopyIsSearchedWithoutWriting()
+{
+    QSqlQuery q(Module1::db_connection);
+    QVERIFY(q.exec("INSERT INTO compound (element_class, compound_name) VALUES ('29', '磷酸铜')"));
+    const int before = queued();
+    QVERIFY(before > 0);
+    {
+        QSqlDatabase copy = QSqlDatabase::addDatabase("QSQLITE", "read-only");
+        copy.setDatabaseName(Module1::db_connection.databaseName());
+        copy.setConnectOptions("QSQLITE_OPEN_READONLY");
+        QVERIFY(copy.open());
+        const Search::Found found = Search::find(copy, Edition::Classic, "liusuantong", 30);
+        QCOMPARE(found.error, QString());
+        QVERIFY(!found.queueTooLong);
+        QVERIFY2(found.note.startsWith("数据库文件只能读取"), qPrintable(found.note));
+        QVERIFY(!found.hits.isEmpty());
+        QCOMPARE(found.hits.first().name, QString("硫酸铜"));
+        copy.close();
+    }
+    QSqlDatabase::removeDatabase("read-only");
+    QCOMPARE(queued(), before);
+}
+
+void tst_search::windowKeepsItsSize_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("300 Latin letters") << QString(300, u'x');
+    QTest::newRow("5,000 Chinese characters") << QString(5000, u'氯');
+    QTest::newRow("a million letters") << QString(1000000, u'x');
+}
+
+// Pasted text never widens the window, and the "not found" line repeats it cut short.
+void tst_search::windowKeepsItsSize()
+{
+    QFETCH(QString, text);
+    m_main->findChild<QAction *>("ME_FIND")->trigger();
+    QWidget *window = findWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    const QSize size = window->size();
+    auto *box = window->findChild<QLineEdit *>("Text1");
+    box->setFocus();
+    box->setText(text);
+    QCoreApplication::processEvents();
+    QCOMPARE(window->size(), size);
+    auto *label = window->findChild<QLabel *>("Label2");
+    QVERIFY2(label->text().startsWith("没有找到“") && label->text().size() < 40,
+             qPrintable(label->text().left(60)));
+    QVERIFY(label->geometry().bottom() < window->height());
+    QVERIFY(window->findChild<QTreeWidget *>("List1")->height() > window->height() / 2);
+    box->clear();
+    QCoreApplication::processEvents();
+    QCOMPARE(window->size(), size);
+}
+
+// Up and Down go from hit to hit across the groups; the highlight never rests on a heading.
+void tst_search::arrowsPassOverTheHeadings()
+{
+    m_main->findChild<QAction *>("ME_FIND")->trigger();
+    type("tie");
+    auto *list = findWindow()->findChild<QTreeWidget *>("List1");
+    auto *box = findWindow()->findChild<QLineEdit *>("Text1");
+    QVERIFY(list->topLevelItemCount() >= 2); // 元素, 单质 and 化合物
+    QStringList down;
+    for (int i = 0; i < 40; ++i) {
+        QVERIFY(list->currentItem() && list->currentItem()->parent()); // a hit, not a heading
+        down << list->currentItem()->text(0);
+        QTest::keyClick(box, Qt::Key_Down);
+    }
+    const QTreeWidgetItem *last = list->topLevelItem(list->topLevelItemCount() - 1);
+    QCOMPARE(list->currentItem(), last->child(last->childCount() - 1)); // stays on the last hit
+    for (int i = 0; i < 40; ++i) {
+        QTest::keyClick(box, Qt::Key_Up);
+        QVERIFY(list->currentItem() && list->currentItem()->parent());
+    }
+    QCOMPARE(list->currentItem()->text(0), down.first());
+    QTest::keyClick(box, Qt::Key_PageDown);
+    QVERIFY(list->currentItem() && list->currentItem()->parent());
+}
+
+// Hits shown, the other table chosen, then Enter: the hit as the table now shown has it.
+void tst_search::hitOpensAfterTheTableIsSwitched()
+{
+    m_main->findChild<QAction *>("ME_FIND")->trigger();
+    type("110");
+    auto *today = m_main->findChild<QAction *>("ME_TODAY");
+    QVERIFY(!today->isChecked());
+    today->trigger();
+    findWindow()->activateWindow();
+    QTest::keyClick(findWindow()->findChild<QLineEdit *>("Text1"), Qt::Key_Return);
+    QWidget *opened = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && w->objectName() == "formelement")
+            opened = w;
+    }
+    QVERIFY(opened);
+    QCOMPARE(opened->windowTitle(), QString("𫟼元素"));
+    today->trigger();
 }
 
 QTEST_MAIN(tst_search)

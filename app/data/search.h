@@ -13,14 +13,17 @@
 #include "queries.h"
 
 // The one search box: elements, elemental substances and compounds found by any part of
-// their Chinese name, its pinyin (whole or initials, with or without tones), symbol,
-// English name, atomic number, formula or common name.
+// their Chinese name or common name, the pinyin of any run of its characters (each
+// syllable whole or by its initial, with or without tones), symbol, English name, atomic
+// number or formula; the closest first.
 //
 // Substances and compounds are found through keys kept in the database (search_key):
 // every row written to danzhi or compound is queued by the database itself
 // (search_pending), and the search indexes the queue before it looks, so a record saved
 // by an editor is found at once. A key is found by its beginning, so a name is stored
-// under each of its endings. Elements are few and matched in memory.
+// under each of its endings, and its pinyin from each character on; keys are cut short,
+// and every row a key finds is checked whole. search_record keeps the texts each row's
+// keys were made of. Elements are few and matched in memory.
 namespace Search {
 
 enum class Group { Element, Substance, Compound };
@@ -37,15 +40,11 @@ struct Hit
 // sub- and superscripts as plain digits, "·" and its kin as ".".
 QString folded(const QString &text);
 
-// The readings of a character, folded; empty when it has none.
+// The readings of a character, folded, the common one first; empty when it has none.
 using Readings = std::function<QStringList(char32_t)>;
 
-// For every combination of the readings of a name's characters (up to 16), the whole
-// pinyin and its initials: "liusuantong", "lst". Empty for a name without readings.
-QStringList spellings(const QString &name, const Readings &readings);
-
-// A name's keys: each of its endings, and its spellings.
-QStringList nameKeys(const QString &name, const Readings &readings);
+// Whether a reading (with or without its tone) is a syllable of Mandarin.
+bool isSyllable(const QString &reading);
 
 // Queued rows that find() indexes itself before it looks. A longer queue (rows written
 // by another program, a database grown by thousands of rows) is left to an Indexer, and
@@ -62,7 +61,8 @@ QString catchUp(const QSqlDatabase &db, const std::atomic_bool &stop = std::atom
 struct Found
 {
     QList<Hit> hits; // elements, then substances, then compounds; best first in each
-    QString error;
+    QString error;   // the search failed
+    QString note;    // why records added lately may be missing: the queue could not be indexed
     bool queueTooLong = false; // rows wait to be indexed: start an Indexer
 };
 
@@ -84,6 +84,9 @@ class Indexer final : public QObject
     std::atomic_bool m_stop{false};
     class QThread *m_thread;
 };
+
+// What the search window says when the queue could not be indexed for `error`.
+QString notIndexed(const QString &error);
 
 // Up to `perGroup` hits of each group for `text`; the elements are those of `edition`.
 Found find(const QSqlDatabase &db, Queries::Edition edition, const QString &text, int perGroup);

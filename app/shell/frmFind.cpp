@@ -14,6 +14,7 @@ namespace {
 
 constexpr int hitsPerGroup = 30;
 constexpr int hitRole = Qt::UserRole;
+constexpr int echoedChars = 20; // of the text that found nothing, repeated under the list
 
 const struct
 {
@@ -47,6 +48,8 @@ frmFind::frmFind(QWidget *owner)
     m_List1->setRootIsDecorated(false);
     m_Label2->setObjectName("Label2");
     m_Label2->setWordWrap(true);
+    // Whatever it says, the window keeps its size: the label wraps within the width it gets.
+    m_Label2->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(label1);
@@ -60,33 +63,48 @@ frmFind::frmFind(QWidget *owner)
     m_Text1->installEventFilter(this);
 }
 
-// The arrow keys move through the hits while the typing stays in the box.
+// The arrow keys move through the hits while the typing stays in the box; a group's
+// heading is passed over.
 bool frmFind::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_Text1 && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Down || key == Qt::Key_Up || key == Qt::Key_PageDown || key == Qt::Key_PageUp) {
+            QTreeWidgetItem *was = m_List1->currentItem();
             QCoreApplication::sendEvent(m_List1, event);
+            const bool down = key == Qt::Key_Down || key == Qt::Key_PageDown;
+            QTreeWidgetItem *item = m_List1->currentItem();
+            while (item && !item->data(0, hitRole).isValid())
+                item = down ? m_List1->itemBelow(item) : m_List1->itemAbove(item);
+            m_List1->setCurrentItem(item ? item : was);
             return true;
         }
     }
     return QWidget::eventFilter(watched, event);
 }
 
+void frmFind::refresh()
+{
+    Text1_Change();
+}
+
 void frmFind::Text1_Change()
 {
-    const Search::Found found =
+    Search::Found found =
         Search::find(Module1::db_connection, Module1::edition, m_Text1->text(), hitsPerGroup);
-    if (found.queueTooLong && !m_indexer) {
+    // A queue that could not be indexed is not tried again while the window lives.
+    if (found.queueTooLong && !m_indexer && m_indexFailed.isEmpty()) {
         m_indexer = new Search::Indexer(Module1::database_path, this);
         connect(m_indexer, &Search::Indexer::finished, this, [this](const QString &error) {
             m_indexer->deleteLater();
             m_indexer = nullptr;
-            Text1_Change();
             if (!error.isEmpty())
-                m_Label2->setText(error);
+                m_indexFailed = Search::notIndexed(error);
+            Text1_Change();
         });
     }
+    if (found.queueTooLong && !m_indexFailed.isEmpty())
+        found.note = m_indexFailed;
     m_hits = found.hits;
     m_List1->clear();
     QTreeWidgetItem *first = nullptr;
@@ -110,11 +128,14 @@ void frmFind::Text1_Change()
     }
     m_List1->expandAll();
     m_List1->setCurrentItem(first);
+    QString typed = m_Text1->text().simplified();
+    if (typed.size() > echoedChars)
+        typed = typed.left(typed[echoedChars - 1].isHighSurrogate() ? echoedChars - 1 : echoedChars) + "…";
     m_Label2->setText(!found.error.isEmpty() ? found.error
                       : m_indexer ? QString("正在为查找整理记录，有些记录稍后才能找到。")
-                      : m_Text1->text().trimmed().isEmpty() || first
-                          ? QString()
-                          : QString("没有找到“%1”。").arg(m_Text1->text()));
+                      : !found.note.isEmpty()    ? found.note
+                      : typed.isEmpty() || first ? QString()
+                                                 : QString("没有找到“%1”。").arg(typed));
 }
 
 void frmFind::open(QTreeWidgetItem *item)

@@ -18,8 +18,10 @@ class frmFind final : public QWidget
     Q_DISABLE_COPY_MOVE(frmFind)
 public:
     explicit frmFind(QWidget *owner);
+    // Finds the text again, as in the table now shown.
+    void refresh();
 
-signals:
+  signals:
     void chosen(const Search::Hit &hit);
 
 protected:
@@ -34,4 +36,5 @@ private:
     QLabel *m_Label2;
     QList<Search::Hit> m_hits;
     Search::Indexer *m_indexer = nullptr; // while a long queue is indexed
+    QString m_indexFailed;                // why it could not be
 };

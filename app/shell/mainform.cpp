@@ -198,6 +198,8 @@ void mainform::ME_TODAY_Click(bool today)
     Module1::edition = today ? Queries::Edition::Today : Queries::Edition::Classic;
     m_table->showEdition(Module1::edition);
     userSettings().setValue(todayTableSetting, today);
+    if (m_frmFind) // its hits belong to the table shown
+        m_frmFind->refresh();
 }
 
 // Shows the chosen table full screen on the screen of the main window, or ends the showing.

@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <QTextStream>
 
 #include "data/database.h"
@@ -15,9 +14,12 @@
 
 namespace {
 
-// Every Mandarin reading of every character in Unihan_Readings.txt ("U+94C1<TAB>kMandarin
-// <TAB>tiě"): kMandarin first, then those of the dictionaries (kHanyuPinyin "10109.040:huà,
-// huā,huò", kXHC1983 and kTGHZ2013 "0478.030:huā 0486.010:huà"), each reading once.
+// The Mandarin readings of every character in Unihan_Readings.txt ("U+94C1<TAB>kMandarin
+// <TAB>tiě"): kMandarin, the common reading, first, then those of today's dictionaries
+// (kXHC1983 "0149.100:chóng 1502.040:zhòng", kTGHZ2013), each reading once and without
+// the dictionary's locations. kHanyuPinyin ("63680.020:zhòng,chóng,tóng") also lists
+// readings of classical texts, which no student types: it counts only for a character
+// the others leave without a reading.
 QHash<QString, QStringList> unihanReadings(const QString &path, QString &error)
 {
     QHash<QString, QStringList> readings;
@@ -26,8 +28,7 @@ QHash<QString, QStringList> unihanReadings(const QString &path, QString &error)
         error = QString("cannot read %1").arg(path);
         return readings;
     }
-    static const QStringList fields{"kMandarin", "kHanyuPinyin", "kXHC1983", "kTGHZ2013"};
-    static const QRegularExpression location("^[0-9.*]+:");
+    static const QStringList fields{"kMandarin", "kXHC1983", "kTGHZ2013", "kHanyuPinyin"};
     QHash<QString, QList<QStringList>> byField; // per character, readings per field
     QTextStream in(&file);
     while (!in.atEnd()) {
@@ -37,13 +38,17 @@ QHash<QString, QStringList> unihanReadings(const QString &path, QString &error)
         const char32_t code = char32_t(cells[0].mid(2).toUInt(nullptr, 16));
         QList<QStringList> &found = byField[QString::fromUcs4(&code, 1)];
         found.resize(fields.size());
+        // An entry is "reading", or "location,location:reading,reading".
         for (const QString &entry : cells[2].split(' ', Qt::SkipEmptyParts))
-            found[fields.indexOf(cells[1])] << QString(entry).remove(location).split(',');
+            found[fields.indexOf(cells[1])] << entry.section(':', -1).split(',', Qt::SkipEmptyParts);
     }
+    const qsizetype classical = fields.indexOf("kHanyuPinyin");
     for (auto it = byField.begin(); it != byField.end(); ++it) {
         QStringList all;
-        for (const QStringList &field : std::as_const(it.value()))
-            all << field;
+        for (qsizetype field = 0; field < fields.size(); ++field) {
+            if (field != classical || all.isEmpty())
+                all << it.value()[field];
+        }
         all.removeDuplicates();
         readings.insert(it.key(), all);
     }
