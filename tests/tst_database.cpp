@@ -37,6 +37,9 @@ private slots:
     void openGivesUpOnALockedFile();
     void damageFurtherInIsReportedByTheQuery();
     void nameListReadsOnAsNeeded();
+    void firstNameBeginning_data();
+    void firstNameBeginning();
+    void firstNameBeginningAmongMany();
 
   private:
     QTemporaryDir m_dir;
@@ -463,6 +466,73 @@ void tst_database::nameListReadsOnAsNeeded()
         list.fetchMore({});
     QCOMPARE(list.rowCount(), all.size());
     QCOMPARE(list.data(list.index(list.rowCount() - 1)).toString(), all.last());
+}
+
+void tst_database::firstNameBeginning_data()
+{
+    QTest::addColumn<qint64>("after");
+    QTest::addColumn<qint64>("last");
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QString>("found"); // the empty text: none
+    const struct
+    {
+        const char *tag;
+        qint64 after, last;
+        const char *prefix, *found;
+    } cases[] = {
+        {"first, any case", 0, 0, "iron", "Iron oxide"},
+        {"after a row", 1, 0, "IRON", "iron(III)"},
+        {"past a Null name", 3, 0, "iRoN", "IRONY"},
+        {"not past the last row", 5, 8, "iron", ""},
+        {"cased beyond four letters", 0, 0, "IRONW", "IrOnWoRkS"},
+        {"Chinese", 2, 0, "硫", "硫化钠"},
+        {"a whole name", 0, 0, "硫酸铜", "硫酸铜"},
+        {"beyond the basic plane", 0, 0, "𠀀", "𠀀字"},
+        {"only A to Z fold, as lower() does", 0, 0, "äø", ""},
+        {"other letters as typed", 0, 0, "ÄØ", "ÄØ"},
+        {"no name", 0, 0, "x", ""},
+        {"any name", 3, 0, "", "IRONY"},
+    };
+    for (const auto &c : cases)
+        QTest::newRow(c.tag) << c.after << c.last << QString(c.prefix) << QString(c.found);
+}
+
+// The first name in a range of rows that begins with a typed text, from the name index.
+void tst_database::firstNameBeginning()
+{
+    QFETCH(qint64, after);
+    QFETCH(qint64, last);
+    QFETCH(QString, prefix);
+    QFETCH(QString, found);
+    QString records;
+    for (const QString name : {"Iron oxide", "硫酸铜", "iron(III)", "", "IRONY", "硫化钠", "b", "𠀀字",
+                               "Ironman", "ÄØ", "IrOnWoRkS"})
+        records += "element_class: 26\n" + (name.isEmpty() ? "" : "compound_name: " + name + "\n") + "\n";
+    Database::close(m_db);
+    QVERIFY(Fixture::write(m_path, {{"compound", records}}));
+    QCOMPARE(Database::open(m_db, m_path, "test"), QString());
+
+    const Recordset first =
+        Queries::firstNameBeginning(m_db, Schema::compoundTable(), "compound_name", {after, last}, prefix);
+    QVERIFY(first.isOpen());
+    QCOMPARE(first.recordCount() > 0 ? first.value(0) : QString(), found);
+}
+
+// Where thousands of names begin with the text, the first after the row is found all the same.
+void tst_database::firstNameBeginningAmongMany()
+{
+    Database::close(m_db);
+    QVERIFY(Fixture::write(m_path, {{"compound", manyCompounds(2500)}}));
+    QCOMPARE(Database::open(m_db, m_path, "test"), QString());
+    const auto first = [&](qint64 after, const QString &prefix) {
+        const Recordset rs =
+            Queries::firstNameBeginning(m_db, Schema::compoundTable(), "compound_name", {after, 0}, prefix);
+        return rs.recordCount() > 0 ? rs.value(0) : QString();
+    };
+    QCOMPARE(first(1000, "名称"), "名称1001");
+    QCOMPARE(first(1009, "名称"), "名称1011"); // 名称1010 has no name
+    QCOMPARE(first(0, "名称2345"), "名称2345");
+    QCOMPARE(first(2499, "名称"), QString());
 }
 
 QTEST_GUILESS_MAIN(tst_database)

@@ -122,6 +122,15 @@ QList<std::pair<QString, std::function<QStringList(const QSqlDatabase &)>>> ever
     for (const QString name : {"氯化铁", "四氧化三铁", "x"})
         all.append({"compoundByName " + name,
                     [=](const Q &db) { return dump(Queries::compoundByName(db, name), compound); }});
+    for (const QString prefix : {"氯化", "四氧", "x", ""}) {
+        for (const qint64 after : {0, 1}) {
+            all.append({QString("firstNameBeginning %1 after %2").arg(prefix).arg(after), [=](const Q &db) {
+                            return dump(Queries::firstNameBeginning(db, Schema::compoundTable(),
+                                                                    "compound_name", {after, 0}, prefix),
+                                        1);
+                        }});
+        }
+    }
     return all;
 }
 

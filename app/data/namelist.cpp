@@ -58,7 +58,7 @@ QString NameList::readOn(qint64 upTo, int limit)
 {
     while (m_after < upTo) {
         const int page = limit > 0 ? limit : pageSize;
-        Recordset rows = Queries::names(m_db, m_table, m_nameColumn, {m_after, upTo, page, {}});
+        Recordset rows = Queries::names(m_db, m_table, m_nameColumn, {m_after, upTo, page});
         if (!rows.isOpen()) {
             m_newest = m_after;
             return rows.lastError();
@@ -86,7 +86,7 @@ QString NameList::readOn(qint64 upTo, int limit)
 // Reads on to the first name not yet held that begins with `prefix`, if there is one.
 void NameList::readOnTo(const QString &prefix)
 {
-    Recordset found = Queries::names(m_db, m_table, m_nameColumn, {m_after, m_newest, 1, prefix});
+    Recordset found = Queries::firstNameBeginning(m_db, m_table, m_nameColumn, {m_after, m_newest}, prefix);
     QString error = found.lastError();
     if (found.recordCount() > 0)
         error = readOn(found.rowId(), 0);

@@ -1,5 +1,8 @@
 #include "queries.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "schema.h"
 
 namespace Queries {
@@ -179,21 +182,97 @@ Recordset allCompounds(const QSqlDatabase &db)
                                    "compound_name");
 }
 
+namespace {
+
+QString rowsIn(const RowRange &range, QStringList &params, const QString &rowid = "rowid")
+{
+    params << QString::number(range.after);
+    if (range.last <= 0)
+        return rowid + " > CAST(? AS INTEGER)";
+    params << QString::number(range.last);
+    return QString("%1 > CAST(? AS INTEGER) AND %1 <= CAST(? AS INTEGER)").arg(rowid);
+}
+
+// The texts that lower() takes to the same text as `head`: every case of its Latin letters.
+QStringList caseVariants(const QString &head)
+{
+    QStringList variants{""};
+    for (const QChar c : head) {
+        const bool letter = c.unicode() < 0x80 && c.isLetter();
+        QStringList longer;
+        for (const QString &v : std::as_const(variants)) {
+            longer << v + (letter ? c.toLower() : c);
+            if (letter)
+                longer << v + c.toUpper();
+        }
+        variants = longer;
+    }
+    return variants;
+}
+
+// The least text above every text that begins with `head` (in the order of code points, as
+// the name index sorts), or the null text when there is none.
+QString pastEvery(const QString &head)
+{
+    QList<uint> codes = head.toUcs4();
+    while (!codes.isEmpty() && codes.last() == 0x10FFFF)
+        codes.removeLast();
+    if (codes.isEmpty())
+        return {};
+    codes.last() = codes.last() == 0xD7FF ? 0xE000 : codes.last() + 1; // no surrogates
+    return QString::fromUcs4(reinterpret_cast<const char32_t *>(codes.constData()), codes.size());
+}
+
+} // namespace
+
 Recordset names(const QSqlDatabase &db, const TableSchema &table, const QString &nameColumn,
                 const RowRange &range)
 {
-    QStringList conditions{"rowid > CAST(? AS INTEGER)"};
-    QStringList params{QString::number(range.after)};
-    if (range.last > 0) {
-        conditions << "rowid <= CAST(? AS INTEGER)";
-        params << QString::number(range.last);
+    QStringList params;
+    const QString rows = rowsIn(range, params);
+    return selectColumns(db, table, {nameColumn}, rows, params, Lock::ReadOnly, range.limit);
+}
+
+// Each case of the prefix's first Latin letters is a range of the name index, whose entries
+// are checked against the whole prefix and read from the index alone ("+rowid": not from
+// the rows in their order). Where many names begin with the prefix, one mostly lies a few
+// rows on: then the rows are read in their order up to it.
+Recordset firstNameBeginning(const QSqlDatabase &db, const TableSchema &table, const QString &nameColumn,
+                             const RowRange &range, const QString &prefix)
+{
+    constexpr int manyNames = 2000;
+    constexpr int casedLetters = 4; // at most 16 ranges
+    const QString matches = QString("lower(substr(%1, 1, length(?))) = lower(?)").arg(nameColumn);
+    int head = 0;
+    for (int letters = 0; head < prefix.size() && letters < casedLetters; ++head)
+        letters += prefix[head].unicode() < 0x80 && prefix[head].isLetter();
+    QStringList ranges, params;
+    for (const QString &variant : caseVariants(prefix.left(head))) {
+        QString inIndex = QString("%1 >= ?").arg(nameColumn);
+        params << variant;
+        if (const QString past = pastEvery(variant); !past.isNull()) {
+            inIndex += QString(" AND %1 < ?").arg(nameColumn);
+            params << past;
+        }
+        ranges << QString(
+                      "SELECT hit, name FROM (SELECT rowid AS hit, %1 AS name FROM %2 WHERE %3 AND %4 AND "
+                      "%5 LIMIT %6) AS r%7")
+                      .arg(nameColumn, table.name, inIndex, rowsIn(range, params, "+rowid"), matches)
+                      .arg(manyNames + 1)
+                      .arg(ranges.size());
+        params << prefix << prefix;
     }
-    if (!range.prefix.isEmpty()) {
-        conditions << QString("lower(substr(%1, 1, length(?))) = lower(?)").arg(nameColumn);
-        params << range.prefix << range.prefix;
-    }
-    return selectColumns(db, table, {nameColumn}, conditions.join(" AND "), params, Lock::ReadOnly,
-                         range.limit);
+    Recordset found = Recordset::open(db, table.name, {nameColumn},
+                                      QString("SELECT hit, name FROM (%1) AS hits ORDER BY hit LIMIT %2")
+                                          .arg(ranges.join(" UNION ALL "))
+                                          .arg(manyNames + 1),
+                                      params, Lock::ReadOnly);
+    if (found.recordCount() <= manyNames)
+        return found;
+    params.clear();
+    const QString condition = rowsIn(range, params) + " AND " + matches;
+    params << prefix << prefix;
+    return selectColumns(db, table, {nameColumn}, condition, params, Lock::ReadOnly, 1);
 }
 
 Recordset newestRow(const QSqlDatabase &db, const TableSchema &table)

@@ -51,19 +51,24 @@ Recordset allCompounds(const QSqlDatabase &db);
 
 // A list of names read a part at a time: the rows after the row `after` (a
 // Recordset::rowId; 0: from the first) up to the row `last` (0: to the end), at most
-// `limit` of them (0: all), and where `prefix` is given only the names that begin with
-// it, ignoring case.
+// `limit` of them (0: all).
 struct RowRange
 {
     qint64 after = 0;
     qint64 last = 0;
     int limit = 0;
-    QString prefix;
 };
 
 // `nameColumn` of `table`'s rows in `range`, duplicates and Nulls included.
 Recordset names(const QSqlDatabase &db, const TableSchema &table, const QString &nameColumn,
                 const RowRange &range);
+// The first row in `range` whose `nameColumn` begins with `prefix`, ignoring the case of
+// the letters A to Z (as SQL's lower() does), as the set's first row; none when no name does.
+// Looked up in the column's index, so that the time does not grow with the table (where
+// thousands of names begin with it, the rows are read on to the next). `range.limit` is not
+// used.
+Recordset firstNameBeginning(const QSqlDatabase &db, const TableSchema &table, const QString &nameColumn,
+                             const RowRange &range, const QString &prefix);
 // The row appended last; none when the table is empty.
 Recordset newestRow(const QSqlDatabase &db, const TableSchema &table);
 }
