@@ -53,7 +53,7 @@ bench: build
 	$(BUILD)/bench/xbench $(BUILD)/kelvora/kelvora $(BIGDIR)/kelvora $(BUILD)/bench/floor \
 	    $(BUILD)/kelvora/element.mdb $(BIGDIR)/element.mdb
 	cd $(BUILD)/bench && if [ "$$(id -u)" = 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi; \
-	    for b in $(BENCHES); do QT_QPA_PLATFORM=offscreen ./$$b || exit 1; done
+	    for b in $(BENCHES); do BENCH_BIG_DB=$(abspath $(BIGDIR))/element.mdb QT_QPA_PLATFORM=offscreen ./$$b || exit 1; done
 
 install: build
 	cmake --install $(BUILD) --prefix $(or $(PREFIX),/opt/kelvora)

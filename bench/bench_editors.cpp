@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -30,9 +31,10 @@
 
 // Times the two editors over a database of 100,000 compounds and 100,000 substances
 // (built in a temporary folder from the shipped element rows): opening the window,
-// entering modify mode (the name list filled and the first record loaded), picking a
-// record, adding one and changing one. Adding and changing include the confirmation
-// box, answered as soon as it shows.
+// entering modify mode (the name list filled and the first record loaded), typing in the
+// name list, picking a record, adding one and changing one. Adding and changing include
+// the confirmation box, answered as soon as it shows. With BENCH_BIG_DB (the database
+// `make bench` generates) the typing is timed over that one too, which is not written.
 namespace {
 
 constexpr int rows = 100000;
@@ -132,6 +134,34 @@ void clickAndConfirm(QPushButton *button)
     button->click();
 }
 
+// Types `text` into the closed name list from its first name, as a key or an input method
+// does, until the window has repainted.
+Sample typeInto(QDialog *window, QComboBox *names, const QString &text)
+{
+    names->setCurrentIndex(0);
+    QApplication::processEvents();
+    return timed([&] {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
+        QApplication::sendEvent(names, &key);
+        window->repaint();
+    });
+}
+
+// A letter no name begins with, and the first name's first character, which many names
+// begin with.
+void measureTyping(const QString &name, QDialog *window, const QString &size)
+{
+    auto *combo2 = window->findChild<QComboBox *>("Combo2");
+    const QString common = combo2->itemText(0).left(1);
+    std::vector<Sample> none, many;
+    for (int run = 0; run < runs; ++run) {
+        none.push_back(typeInto(window, combo2, "q"));
+        many.push_back(typeInto(window, combo2, common));
+    }
+    report(name + ": a letter no name begins with, " + size, none);
+    report(name + ": a character many names begin with, " + size, many);
+}
+
 void measure(const QString &name, std::function<QDialog *()> open)
 {
     std::vector<Sample> opening, modifyMode, picking, adding, changing, popup;
@@ -155,6 +185,7 @@ void measure(const QString &name, std::function<QDialog *()> open)
         option1->click();
         modifyMode.push_back(timed([&] { option2->click(); }));
     }
+    measureTyping(name, window.get(), "100,000 names");
     // The name list fills as it is scrolled; the picks below reach its far end.
     QAbstractItemModel *names = combo2->model();
     const std::vector<Sample> scrolling{timed([&] {
@@ -207,6 +238,7 @@ int main(int argc, char *argv[])
     Bench::startOffscreen();
     QApplication app(argc, argv);
     configureApplication(app);
+    QApplication::setKeyboardInputInterval(0); // each key a search of its own
 
     QTemporaryDir folder;
     const QString path = folder.filePath("element.mdb");
@@ -229,7 +261,24 @@ int main(int argc, char *argv[])
 
     measure("danzhi_mod", [] { return new danzhi_mod; });
     measure("compound_modify", [] { return new compound_modify; });
+    Database::close(Module1::db_connection);
 
+    const QString big = qEnvironmentVariable("BENCH_BIG_DB");
+    if (big.isEmpty())
+        return 0;
+    if (const QString error = Database::open(Module1::db_connection, big, Module1::connectionName);
+        !error.isEmpty())
+        qFatal("%s", qPrintable(error));
+    const qint64 compounds = Queries::newestRow(Module1::db_connection, Schema::compoundTable()).rowId();
+    const QString size = QString("database of %L1 compounds").arg(compounds);
+    for (const auto &[name, editor] : std::initializer_list<std::pair<QString, std::function<QDialog *()>>>{
+             {"danzhi_mod", [] { return new danzhi_mod; }},
+             {"compound_modify", [] { return new compound_modify; }}}) {
+        std::unique_ptr<QDialog> window(editor());
+        window->show();
+        window->findChild<QRadioButton *>("Option2")->click();
+        measureTyping(name, window.get(), size);
+    }
     Database::close(Module1::db_connection);
     return 0;
 }
