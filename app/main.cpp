@@ -1,4 +1,7 @@
 #include <QApplication>
+#ifndef Q_OS_WIN
+#include <unistd.h>
+#endif
 
 #include "common/Module1.h"
 #include "common/application.h"
@@ -8,6 +11,13 @@
 
 int main(int argc, char *argv[])
 {
+#ifndef Q_OS_WIN
+    // The web engine of the experiment windows (here and in kelvora-web, which inherits
+    // this) refuses to start as root inside its sandbox; root runs it without, as
+    // `make run` does, instead of showing experiments that cannot load.
+    if (geteuid() == 0)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+#endif
     QApplication app(argc, argv);
     configureApplication(app);
 

@@ -55,7 +55,9 @@ void configureApplication(QApplication &app)
     QFont::insertSubstitution("Noto Serif CJK SC", "Noto Sans CJK SC");
     app.setFont(QFont("Noto Sans CJK SC", 9));
     app.setApplicationName("Kelvora");
-    app.setApplicationVersion("2.01");
+    app.setApplicationVersion(KELVORA_VERSION);
+    // Docks and task bars find the program's desktop entry, its name and icon, by this.
+    app.setDesktopFileName("org.kelvora.Kelvora");
     app.setWindowIcon(Artwork::windowIcon());
     Engine::setWaitingNotice(showWaiting);
 

@@ -25,12 +25,10 @@ struct LabelDef
 };
 
 const LabelDef labels[] = {
-    {"Label1", "Kelvora v2.01 正式版", twRect(720, 6600, 7815, 495), 26.25, QColor(0, 0, 255)},
-    {"Label3", "Kelvora Version 2.01 ", twRect(480, 7200, 6855, 375), 15, QColor()},
-    {"Label2", "化学教学软件 · Kelvora 开发组 编制", twRect(480, 7680, 7575, 495), 18,
-     QColor(192, 64, 0)},
+    {"Label1", "Kelvora v" KELVORA_VERSION " 正式版", twRect(720, 6600, 7815, 495), 26.25, QColor(0, 0, 255)},
+    {"Label3", "Kelvora Version " KELVORA_VERSION " ", twRect(480, 7200, 6855, 375), 15, QColor()},
+    {"Label2", "化学教学软件 · Kelvora 开发组 编制", twRect(480, 7680, 7575, 495), 18, QColor(192, 64, 0)},
 };
-
 }
 
 // A frameless tool window rather than a splash screen: window managers give no focus

@@ -27,12 +27,12 @@ struct LabelDef
 };
 
 const LabelDef labels[] = {
-    {"lblTitle", "Kelvora v2.01 正式版", nullptr, twRect(480, 120, 0, 0), 36, QColor(255, 0, 0), true},
+    {"lblTitle", "Kelvora v" KELVORA_VERSION " 正式版", nullptr, twRect(480, 120, 0, 0), 36,
+     QColor(255, 0, 0), true},
     {"Label2", nullptr, "about_credit", twRect(480, 960, 7575, 495), 18, QColor(192, 64, 0), false},
     {"Label3", nullptr, "about_rights", twRect(720, 1680, 3975, 375), 14.25, QColor(), false},
     {"Label1", nullptr, "about_thanks", twRect(240, 6120, 9375, 495), 10.5, QColor(), false},
 };
-
 }
 
 frmAbout::frmAbout(QWidget *parent)
@@ -40,7 +40,7 @@ frmAbout::frmAbout(QWidget *parent)
     , m_background("about-background", QSize(tw(10260), tw(6615)))
 {
     setObjectName("frmAbout");
-    setWindowTitle("Kelvora v2.01 正式版");
+    setWindowTitle("Kelvora v" KELVORA_VERSION " 正式版");
     setFixedSize(m_background.size());
 
     for (const LabelDef &def : labels) {

@@ -140,7 +140,7 @@ mainform::mainform(QWidget *parent)
                               | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
 {
     setObjectName("mainform");
-    setWindowTitle("Kelvora v2.01 正式版");
+    setWindowTitle("Kelvora v" KELVORA_VERSION " 正式版");
     auto *client = new ClientArea(this);
     client->setObjectName("client");
     setCentralWidget(client);

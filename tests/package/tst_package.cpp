@@ -123,7 +123,7 @@ void tst_package::initTestCase()
                                              QFile::ExeGroup);
     QString arch;
     QCOMPARE(run("dpkg", {"--print-architecture"}, &arch), 0);
-    m_deb = QString("%1/kelvora_%2_%3.deb").arg(KELVORA_BUILD_DIR, KELVORA_VERSION, arch.trimmed());
+    m_deb = QString("%1/kelvora_%2_%3.deb").arg(KELVORA_BUILD_DIR, KELVORA_PACKAGE_VERSION, arch.trimmed());
     QFile::remove(m_deb);
     QString output;
     const int code =
@@ -156,12 +156,15 @@ void tst_package::holdsTheProgramFolderAndTheDesktopFiles()
              "./usr/share/icons/hicolor/48x48/apps/kelvora.png",
              "./usr/share/icons/hicolor/256x256/apps/kelvora.png", "./usr/share/doc/kelvora/copyright"})
         QVERIFY2(listing.contains(" " + path + "\n"), qPrintable(path + " is missing from\n" + listing));
+    // /opt is the system's: the package owns its own folder only.
+    QVERIFY2(!listing.contains(QRegularExpression("(?m) \\./opt/$")), qPrintable(listing));
     // Nothing of the build or the tests.
     QVERIFY2(!listing.contains("tst_") && !listing.contains("CMake"), qPrintable(listing));
 
     QString depends;
     QCOMPARE(run("dpkg-deb", {"--field", m_deb, "Depends"}, &depends), 0);
-    for (const QString package : {"libqt6widgets6", "libqt6sql6 ", "libqt6sql6-sqlite", "fonts-noto-cjk"})
+    for (const QString package :
+         {"libqt6widgets6", "libqt6sql6 ", "libqt6sql6-sqlite", "fonts-noto-cjk", "qt6-translations-l10n"})
         QVERIFY2(depends.contains(package), qPrintable(package + " is not in " + depends));
 }
 
@@ -283,22 +286,28 @@ void tst_package::installUpgradeRemoveKeepsTheTeachersRecords()
     QString output;
     run("dpkg", {"--purge", "kelvora"}); // left by a run that was stopped half-way
 
-    // The next release: the same package with one shipped compound corrected.
+    // The next release: the same package with a shipped compound, a row of today's table
+    // and an element's pinyin corrected.
     const QString next = m_temp.filePath("next");
     QCOMPARE(run("dpkg-deb", {"-R", m_deb, next}, &output), 0);
-    const QString correction = "UPDATE compound SET uses = '新版本的用途' WHERE compound_name = '水'";
+    const QStringList corrections{
+        "UPDATE compound SET uses = '新版本的用途' WHERE compound_name = '水'",
+        "UPDATE element_today SET remarks = '新版本的备注' WHERE atomic_number = '104'",
+        "UPDATE element_pinyin SET pinyin = 'pī' WHERE atomic_number = '4'"};
     {
         QSqlDatabase db;
         QCOMPARE(Database::open(db, next + "/opt/kelvora/element.mdb", "next-release"), QString());
-        QSqlQuery query(db);
-        QVERIFY(query.exec(correction));
-        QCOMPARE(query.numRowsAffected(), 1);
+        for (const QString &correction : corrections) {
+            QSqlQuery query(db);
+            QVERIFY2(query.exec(correction), qPrintable(correction));
+            QCOMPARE(query.numRowsAffected(), 1);
+        }
         Database::close(db);
     }
     QFile control(next + "/DEBIAN/control");
     QVERIFY(control.open(QIODevice::ReadWrite));
-    const QByteArray fields =
-        control.readAll().replace("\nVersion: " KELVORA_VERSION "\n", "\nVersion: " KELVORA_VERSION "+1\n");
+    const QByteArray fields = control.readAll().replace("\nVersion: " KELVORA_PACKAGE_VERSION "\n",
+                                                        "\nVersion: " KELVORA_PACKAGE_VERSION "+1\n");
     control.resize(0);
     control.write(fields);
     control.close();
@@ -328,6 +337,9 @@ void tst_package::installUpgradeRemoveKeepsTheTeachersRecords()
     m_desktop.stopProgram();
     QCOMPARE(values(copy, "SELECT uses FROM compound WHERE compound_name = '水'"),
              QStringList{"新版本的用途"});
+    QCOMPARE(values(copy, "SELECT remarks FROM element_today WHERE atomic_number = '104'"),
+             QStringList{"新版本的备注"});
+    QCOMPARE(values(copy, "SELECT pinyin FROM element_pinyin WHERE atomic_number = '4'"), QStringList{"pī"});
     QCOMPARE(values(copy, QString("SELECT element_class FROM compound WHERE compound_name = '%1'")
                               .arg(teachersCompound)),
              QStringList{"1"});
@@ -339,6 +351,15 @@ void tst_package::installUpgradeRemoveKeepsTheTeachersRecords()
         values(copy,
                QString("SELECT count(*) FROM compound WHERE compound_name = '%1'").arg(teachersCompound)),
         QStringList{"1"});
+    QVERIFY2(run("dpkg", {"--purge", "kelvora"}, &output) == 0, qPrintable(output));
+
+    // The package as made (the next one above was packed again by dpkg-deb, which adds
+    // /opt): purged after its removal quietly; /opt, which is not the package's, stays.
+    QVERIFY2(run("dpkg", {"-i", m_deb}, &output) == 0, qPrintable(output));
+    QVERIFY2(run("dpkg", {"-r", "kelvora"}, &output) == 0, qPrintable(output));
+    QVERIFY2(run("dpkg", {"--purge", "kelvora"}, &output) == 0, qPrintable(output));
+    QVERIFY2(!output.contains(QRegularExpression("(?i)error|warning")), qPrintable(output));
+    QVERIFY(QFileInfo::exists("/opt"));
 }
 
 QTEST_GUILESS_MAIN(tst_package)
