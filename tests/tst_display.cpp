@@ -262,10 +262,10 @@ void tst_display::windowsFitTheScreen()
         check(window(name));
     // The modal windows, each as it opens from its menu item.
     for (const char *item : {"Danzhi_do", "Compound_do", "ME_ABOUT", "ME_SOUND"}) {
-        std::unique_ptr<QObject> watch(Fixture::whenModal([&](QWidget *modal) {
+        Fixture::whenModal([&](QWidget *modal) {
             check(modal);
             modal->close();
-        }));
+        });
         m_main->activateWindow();
         m_main->findChild<QAction *>(item)->trigger();
     }

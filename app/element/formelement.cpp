@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
@@ -17,6 +18,7 @@
 #include "common/Module1.h"
 #include "common/application.h"
 #include "common/mediapath.h"
+#include "common/printing.h"
 #include "common/twips.h"
 #include "data/queries.h"
 #include "data/text.h"
@@ -103,6 +105,33 @@ formelement::formelement()
     setGeometry(twRect(45, 435, 7140, 4140));
     setFixedSize(size());
     buildControls();
+
+    // 打印 and 导出为 PDF of the element's card, from the window's context menu or Ctrl+P.
+    const Printing::Page card = [this](QPainter &painter, const QRectF &page, bool) { paintCard(painter, page); };
+    auto *print = new QAction("打印元素卡片(&P)…", this);
+    print->setShortcut(QKeySequence::Print);
+    connect(print, &QAction::triggered, this, [this, card] { Printing::print(this, windowTitle(), card); });
+    auto *pdf = new QAction("导出为 PDF(&E)…", this);
+    connect(pdf, &QAction::triggered, this,
+            [this, card] { Printing::exportPdf(this, windowTitle(), windowTitle() + ".pdf", card); });
+    addActions({print, pdf});
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+void formelement::paintCard(QPainter &painter, const QRectF &page)
+{
+    const QFont heading = songti(20);
+    const qreal headingHeight = QFontMetricsF(heading, painter.device()).height() * 1.5;
+    const QRectF room = page.adjusted(0, headingHeight, 0, 0);
+    const qreal scale = std::min(room.width() / m_Frame1->width(), room.height() / m_Frame1->height());
+    painter.save();
+    painter.setFont(heading);
+    painter.drawText(QRectF(page.topLeft(), QSizeF(page.width(), headingHeight)), Qt::AlignHCenter | Qt::AlignTop,
+                     windowTitle());
+    painter.translate(room.center().x() - m_Frame1->width() * scale / 2, room.top());
+    painter.scale(scale, scale);
+    m_Frame1->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    painter.restore();
 }
 
 formelement::~formelement()

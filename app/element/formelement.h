@@ -7,7 +7,9 @@
 class QComboBox;
 class QGroupBox;
 class QLabel;
+class QPainter;
 class QPushButton;
+class QRectF;
 class Recordset;
 
 // The element window: the thirteen fields of the element clicked last, its electron
@@ -23,6 +25,10 @@ public:
 
     // Shows the element current_atomic_number; once, before the window is shown.
     void load();
+
+    // The element's card for paper: the window's title over its fields and shell diagram,
+    // as large as they fit into `page`.
+    void paintCard(QPainter &painter, const QRectF &page);
 
 signals:
     // The window is closing, whatever the cause: the windows opened with it close too.

@@ -20,6 +20,7 @@
 #include "backoffice/danzhi_mod.h"
 #include "common/Module1.h"
 #include "common/artwork.h"
+#include "common/printing.h"
 #include "common/processes.h"
 #include "common/twips.h"
 #include "data/database.h"
@@ -56,6 +57,8 @@ struct MenuDef
 const MenuDef menus[] = {
     {"程序(&P)", "ME_PROGRAM",
      {{"插件安装", "install", Qt::CTRL | Qt::Key_I, "menu-install"},
+      {"打印(&P)…", "ME_PRINT", Qt::CTRL | Qt::Key_P, "menu-print"},
+      {"导出为 PDF(&E)…", "ME_PDF", Qt::CTRL | Qt::Key_E, "menu-pdf"},
       {"退出", "ME_QUIT", Qt::CTRL | Qt::Key_Q, "menu-quit"}}},
     {"系统管理(&S)", "sys_manage",
      {{"后台单质管理", "Danzhi_do", Qt::CTRL | Qt::Key_D, "menu-substance-editor"},
@@ -185,6 +188,14 @@ void mainform::buildMenus()
             [this] { compound_modify(this).exec(); });
     connect(findChild<QAction *>("ME_FIND"), &QAction::triggered, this, &mainform::ME_FIND_Click);
     connect(findChild<QAction *>("ME_PRESENT"), &QAction::triggered, this, &mainform::ME_PRESENT_Click);
+    // The table on paper or in a PDF, as the user has chosen it.
+    const Printing::Page table = [](QPainter &painter, const QRectF &page, bool greys) {
+        PeriodicTable::paintPage(painter, page, Module1::edition, greys);
+    };
+    connect(findChild<QAction *>("ME_PRINT"), &QAction::triggered, this,
+            [this, table] { Printing::print(this, "打印元素周期表", table); });
+    connect(findChild<QAction *>("ME_PDF"), &QAction::triggered, this,
+            [this, table] { Printing::exportPdf(this, "导出为 PDF", "元素周期表.pdf", table); });
     auto *today = findChild<QAction *>("ME_TODAY");
     today->setCheckable(true);
     today->setChecked(userSettings().value(todayTableSetting, false).toBool());

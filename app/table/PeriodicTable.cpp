@@ -1,5 +1,6 @@
 #include "PeriodicTable.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <span>
 
@@ -251,27 +252,59 @@ QString legendText()
     return labels.join("、");
 }
 
+// On paper without colour, each category in a grey of its own, light enough for black
+// text: the on-screen colours share their greys (碱金属 and 非金属 both come out near 145).
+int greyOf(Category category)
+{
+    static const int greys[] = {100, 120, 180, 200, 140, 160, 245, 230, 215};
+    return greys[category];
+}
+
+QColor printed(const QColor &colour, bool greys)
+{
+    if (!greys)
+        return colour;
+    for (int c = Alkali; c <= Actinide; ++c) {
+        if (categories[c].colour == colour) {
+            const int grey = greyOf(Category(c));
+            return QColor(grey, grey, grey);
+        }
+    }
+    // The pale yellow of the f-block placeholders is that of the transition metals.
+    return colour == QColor(255, 255, 192) ? printed(categories[Transition].colour, true) : colour;
+}
+
+void drawLegend(QPainter &p, const QRect &area, const QFont &font, bool greys)
+{
+    p.save();
+    p.setFont(font);
+    const int cellWidth = area.width() / 3, cellHeight = area.height() / 3;
+    const int swatch = cellHeight * 13 / 18;
+    for (int i = 0; i < 9; ++i) {
+        const CategoryDef &def = categories[legendOrder[i]];
+        const QRect cell(area.left() + i % 3 * cellWidth, area.top() + i / 3 * cellHeight, cellWidth, cellHeight);
+        const QRect box(cell.left() + 2, cell.top() + (cellHeight - swatch) / 2, swatch, swatch);
+        p.fillRect(box, printed(def.colour, greys));
+        p.setPen(Qt::black);
+        p.drawRect(box.adjusted(0, 0, -1, -1));
+        p.drawText(cell.adjusted(swatch + swatch / 2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                   QString::fromUtf8(def.label));
+    }
+    p.restore();
+}
+
 QPixmap legendPicture(const QSize &size, const QFont &font, qreal devicePixelRatio)
 {
     QPixmap picture(size * devicePixelRatio);
     picture.setDevicePixelRatio(devicePixelRatio);
     picture.fill(Qt::transparent);
     QPainter p(&picture);
-    p.setFont(font);
-    const int cellWidth = size.width() / 3, cellHeight = size.height() / 3;
-    const int swatch = cellHeight * 13 / 18;
-    for (int i = 0; i < 9; ++i) {
-        const CategoryDef &def = categories[legendOrder[i]];
-        const QRect cell(i % 3 * cellWidth, i / 3 * cellHeight, cellWidth, cellHeight);
-        const QRect box(cell.left() + 2, cell.top() + (cellHeight - swatch) / 2, swatch, swatch);
-        p.fillRect(box, def.colour);
-        p.setPen(Qt::black);
-        p.drawRect(box.adjusted(0, 0, -1, -1));
-        p.drawText(cell.adjusted(swatch + swatch / 2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                   QString::fromUtf8(def.label));
-    }
+    drawLegend(p, QRect(QPoint(0, 0), size), font, false);
     return picture;
 }
+
+// What of the main window's client area the table covers: the legend above, the cells.
+constexpr QRect tableArea = twRect(360, 240, 11295, 6375);
 
 }
 
@@ -320,6 +353,39 @@ PeriodicTable::PeriodicTable(QWidget *client, qreal scale, QPoint origin)
     title->setPalette(colours);
     title->move(placed(QRect(tw(3840), tw(1320), 0, 0)).topLeft());
     title->adjustSize();
+}
+
+QRect PeriodicTable::area()
+{
+    return tableArea;
+}
+
+void PeriodicTable::paintPage(QPainter &painter, const QRectF &page, Queries::Edition edition, bool greys)
+{
+    QWidget client;
+    client.resize(tableArea.bottomRight().x() + 1, tableArea.bottomRight().y() + 1);
+    auto *table = new PeriodicTable(&client);
+    table->showEdition(edition);
+    for (auto *cell : client.findChildren<GridButton *>()) {
+        QPalette colours = cell->palette();
+        colours.setColor(QPalette::Button, printed(colours.color(QPalette::Button), greys));
+        cell->setPalette(colours);
+    }
+    // The legend goes on paper as text, not as its on-screen picture.
+    auto *legend = client.findChild<QLabel *>("Picture1");
+    legend->hide();
+
+    const qreal scale = std::min(page.width() / tableArea.width(), page.height() / tableArea.height());
+    painter.save();
+    painter.translate(page.center() - QPointF(tableArea.width(), tableArea.height()) * scale / 2);
+    painter.scale(scale, scale);
+    painter.translate(-tableArea.topLeft());
+    client.render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    // In the widgets' pixels, which the painter scales, not in points of the paper.
+    QFont legendFont = legend->font();
+    legendFont.setPixelSize(QFontInfo(legendFont).pixelSize());
+    drawLegend(painter, legend->geometry(), legendFont, greys);
+    painter.restore();
 }
 
 QRect PeriodicTable::placed(const QRect &designed) const

@@ -10,6 +10,8 @@
 class GridButton;
 class QWidget;
 class QColor;
+class QPainter;
+class QRectF;
 class QRect;
 class QString;
 
@@ -24,6 +26,12 @@ class PeriodicTable final : public QObject
 public:
     // The table as designed on `client`, or `scale` times as large from `origin` (full screen).
     explicit PeriodicTable(QWidget *client, qreal scale = 1, QPoint origin = {});
+
+    // What of the main window's client area the table covers, the legend included.
+    static QRect area();
+    // Draws the table of `edition` with its legend and title as large as it fits into
+    // `page`, as text and shapes (for paper and PDF); in greys for a printer without colour.
+    static void paintPage(QPainter &painter, const QRectF &page, Queries::Edition edition, bool greys);
 
     // Shows the classic table of 112 elements or today's of 118 (104-118 as named in 2017).
     void showEdition(Queries::Edition edition);

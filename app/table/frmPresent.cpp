@@ -10,13 +10,10 @@
 #include <QScreen>
 
 #include "common/Module1.h"
-#include "common/twips.h"
 #include "table/PeriodicTable.h"
 
 namespace {
 
-// What of the main window's client area the table covers: the legend above, the cells.
-constexpr QRect tableArea = twRect(360, 240, 11295, 6375);
 // The hover panels as on the main window's status bar, in twips, and their share of the
 // screen's height.
 const int panelWidths[] = {900, 1000, 3000, 3000, 1850, 1750};
@@ -36,6 +33,7 @@ frmPresent::frmPresent(QScreen *screen, QWidget *parent)
     setScreen(screen);
     setGeometry(screen->geometry());
 
+    const QRect tableArea = PeriodicTable::area();
     const QSize area = size();
     const int panelHeight = qRound(area.height() * panelShare);
     const QRectF room = QRectF(QPointF(0, 0), QSizeF(area.width(), area.height() - panelHeight))

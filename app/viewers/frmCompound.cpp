@@ -73,6 +73,16 @@ frmCompound::frmCompound()
     connect(m_list1, &QListWidget::itemSelectionChanged, this, &frmCompound::List1_Click);
 
     m_boxes = ViewerParts::createBoxes(this, boxes);
+
+    // The element's compounds for a spreadsheet: each one's name and every box's column.
+    ViewerParts::addCsvExport(this, [this] {
+        Recordset rows = Queries::compoundsOfElement(Module1::db_connection, m_element);
+        ViewerParts::failed(this, rows);
+        const QString csv = ViewerParts::csvText(rows, QList<ViewerParts::CsvColumn>{{"名称", 1}}
+                                                           + ViewerParts::csvColumns(boxes));
+        rows.close();
+        return csv;
+    });
 }
 
 void frmCompound::load()

@@ -76,6 +76,20 @@ frmDanZhi::frmDanZhi()
 
     m_boxes = ViewerParts::createBoxes(this, boxes);
 
+    // The element's substances for a spreadsheet: every box's column and the values of List2.
+    ViewerParts::addCsvExport(this, [this] {
+        QList<ViewerParts::CsvColumn> columns = ViewerParts::csvColumns(boxes);
+        for (const ValueRow &row : valueRows) {
+            if (row.column >= 0)
+                columns.append({QString::fromUtf8(row.label).remove("：").trimmed(), row.column});
+        }
+        Recordset rows = Queries::substancesOfElement(Module1::db_connection, m_element);
+        ViewerParts::failed(this, rows);
+        const QString csv = ViewerParts::csvText(rows, columns);
+        rows.close();
+        return csv;
+    });
+
     auto *list1 = new QListWidget(this);
     list1->setObjectName("List1");
     list1->setGeometry(twRect(120, 2750, 975, 1320));
@@ -89,7 +103,7 @@ frmDanZhi::frmDanZhi()
 
 void frmDanZhi::load()
 {
-    const int number = Module1::current_atomic_number;
+    const int number = m_element = Module1::current_atomic_number;
     Recordset element = Module1::elementRow(number);
     if (ViewerParts::failed(this, element))
         return;

@@ -30,4 +30,5 @@ private:
     QLabel *m_image1;
     QListWidget *m_list2;
     QList<QWidget *> m_boxes;
+    int m_element = 0; // the element loaded
 };

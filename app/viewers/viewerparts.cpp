@@ -2,12 +2,17 @@
 
 #include <utility>
 
+#include <QAction>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QSaveFile>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QStyledItemDelegate>
 #include <QToolTip>
 
@@ -177,6 +182,51 @@ void setTextColour(QWidget *widget, const QColor &colour)
     pal.setColor(QPalette::WindowText, colour);
     pal.setColor(QPalette::Text, colour);
     widget->setPalette(pal);
+}
+
+QList<CsvColumn> csvColumns(std::span<const BoxMapping> mappings)
+{
+    QList<CsvColumn> columns;
+    for (const BoxMapping &mapping : mappings)
+        columns.append({QString::fromUtf8(mapping.caption).remove("：").remove(':').trimmed(), mapping.column});
+    return columns;
+}
+
+QString csvText(Recordset &rows, const QList<CsvColumn> &columns)
+{
+    const auto field = [](QString text) {
+        if (!text.contains(QRegularExpression("[,\"\r\n]")))
+            return text;
+        return '"' + text.replace('"', "\"\"") + '"';
+    };
+    QStringList line;
+    for (const CsvColumn &column : columns)
+        line << field(column.heading);
+    QString csv = line.join(',') + "\r\n";
+    for (rows.moveFirst(); !rows.eof(); rows.moveNext()) {
+        line.clear();
+        for (const CsvColumn &column : columns)
+            line << field(rows.value(column.column));
+        csv += line.join(',') + "\r\n";
+    }
+    return csv;
+}
+
+void addCsvExport(QWidget *window, std::function<QString()> csv)
+{
+    auto *action = new QAction("导出为 CSV(&V)…", window);
+    QObject::connect(action, &QAction::triggered, window, [window, csv = std::move(csv)] {
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        const QString path = QFileDialog::getSaveFileName(window, "导出为 CSV", documents + "/" + window->windowTitle().simplified() + ".csv",
+                                                          "CSV 文件 (*.csv)");
+        if (path.isEmpty())
+            return;
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write("\xEF\xBB\xBF" + csv().toUtf8()) < 0 || !file.commit())
+            QMessageBox::warning(window, "请注意", path + "：" + file.errorString());
+    });
+    window->addAction(action);
+    window->setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
 }

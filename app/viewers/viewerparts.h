@@ -80,4 +80,20 @@ void addRow(QListWidget *list, const QString &text);
 
 // Text of a label, frame, list or box in `colour`.
 void setTextColour(QWidget *widget, const QColor &colour);
+
+// A column of a viewer's table for a spreadsheet: its heading and its position in the row.
+struct CsvColumn
+{
+    QString heading;
+    int column;
+};
+// The boxes' columns, headed by their captions without the colon.
+QList<CsvColumn> csvColumns(std::span<const BoxMapping> mappings);
+// Every row of `rows` as CSV: a line of headings, then a line a row; a field holding a
+// comma, a quote or a line break is quoted.
+QString csvText(Recordset &rows, const QList<CsvColumn> &columns);
+// Puts 导出为 CSV into `window`'s context menu: it asks for a file, proposing the window's
+// title, and writes `csv()` there in UTF-8 with a byte-order mark, so that a spreadsheet
+// reads the Chinese text.
+void addCsvExport(QWidget *window, std::function<QString()> csv);
 }

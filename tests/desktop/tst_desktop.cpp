@@ -621,10 +621,10 @@ void tst_desktop::everyMenuItemOpensItsWindow()
     m_desktop.killClient(installer);
     QVERIFY(XSession::waitFor([&] { return m_desktop.activeWindow() == main; }));
 
-    // 退出 ends the program at once.
+    // 退出, the last item after 打印 and 导出为 PDF, ends the program at once.
     m_desktop.key("alt+p");
     QTest::qWait(200);
-    m_desktop.key({"Down", "Return"});
+    m_desktop.key({"Up", "Return"});
     QCOMPARE(m_desktop.waitForExit(), 0);
 }
 
