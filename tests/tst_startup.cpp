@@ -2,14 +2,18 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -36,6 +40,7 @@ private slots:
     void badDatabaseShowsItsErrorAndNoWindow_data();
     void badDatabaseShowsItsErrorAndNoWindow();
     void menuAndStatusBar();
+    void noteOfTheUsersCopyStaysInTheStatusBar();
     void qtOwnTextsInChinese();
     void closingTheMainWindowClosesTheConnection();
     void quitEndsAtOnce();
@@ -180,6 +185,35 @@ void tst_startup::menuAndStatusBar()
     const QIcon fox = main.findChild<QAction *>("ME_ABOUT")->icon();
     QCOMPARE(fox.actualSize({25, 26}), QSize(25, 26));
     QCOMPARE(fox.pixmap({25, 26}, 2.0).size(), QSize(50, 52));
+}
+
+// What keeps the user's copy from being used or brought up to date shows in the status bar
+// for as long as the program runs: its beginning in the panel, all of it in the tooltip.
+void tst_startup::noteOfTheUsersCopyStaysInTheStatusBar()
+{
+    QVERIFY(Fixture::install());
+    QTemporaryDir data;
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    auto restore = qScopeGuard([] { qunsetenv("XDG_DATA_HOME"); });
+    // A copy of the user's own, and a link planted beside it.
+    const QString folder = Module1::user_data_folder();
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QFile::copy(Fixture::target(), folder + "/element.mdb"));
+    QVERIFY(QFile::link(data.filePath("elsewhere"), folder + "/shipped.mdb"));
+
+    mainform main;
+    QCOMPARE(main.load(), QString());
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    Fixture::snap(&main, "mainform-note");
+    QCOMPARE(Module1::database_path, Fixture::target()); // the shipped file, not through the link
+    auto *panel = main.findChild<QLabel *>("Panel4");
+    QVERIFY2(panel->text().startsWith("记录只能查看"), qPrintable(panel->text()));
+    QVERIFY(panel->text().endsWith("…"));
+    QVERIFY(panel->fontMetrics().horizontalAdvance(panel->text()) <= panel->contentsRect().width());
+    QVERIFY(panel->toolTip().contains("“" + folder + "/shipped.mdb”是一个链接"));
+    QCOMPARE(panel->accessibleDescription(), panel->toolTip());
+    QVERIFY(!QFileInfo::exists(data.filePath("elsewhere")));
 }
 
 // Message box buttons and the text boxes' context menu come from Qt's own translations.

@@ -14,6 +14,7 @@
 
 #include "data/database.h"
 #include "data/schema.h"
+#include "data/search.h"
 #include "data/usercopy.h"
 #include "support/fixture.h"
 
@@ -37,6 +38,7 @@ class tst_usercopy : public QObject
     void everyReferenceTableArrives_data();
     void everyReferenceTableArrives();
     void tableOfANewerReleaseArrives();
+    void searchFollowsTheReleasesReadings();
     void faults_data();
     void faults();
     void linksAreNotWrittenThrough_data();
@@ -389,6 +391,36 @@ void tst_usercopy::tableOfANewerReleaseArrives()
     QCOMPARE(compounds(), QStringList({"水: 教师写的", "过氧化氢: 消毒", "氯化钠: 调味"}));
     QCOMPARE(values(copyPath(), "SELECT remarks FROM compound WHERE compound_name = '氯化钠'"),
              QStringList{"新版"});
+}
+
+// The search keys are made from the readings: those of a new release find the records, the
+// old ones no longer do.
+void tst_usercopy::searchFollowsTheReleasesReadings()
+{
+    const auto release = [&](const QString &reading) {
+        ship(firstRelease);
+        QVERIFY(
+            exec(m_shipped,
+                 {QString("INSERT INTO hanzi_pinyin (hanzi, readings) VALUES ('水', '%1')").arg(reading)}));
+        QCOMPARE(UserCopy::userCopy(m_shipped, m_user).note, QString());
+    };
+    // The keys of the copy's index that begin with `start`, once the index caught up.
+    const auto keys = [&](const QString &start) {
+        QSqlDatabase db;
+        if (const QString error = Database::open(db, copyPath(), "search"); !error.isEmpty())
+            return QStringList{error};
+        const QString error = Search::catchUp(db);
+        Database::close(db);
+        return error.isEmpty() ? values(copyPath(), QString("SELECT search_key FROM search_key WHERE "
+                                                            "search_key LIKE '%1%' ORDER BY search_key")
+                                                        .arg(start))
+                               : QStringList{error};
+    };
+    release("shuǐ");
+    QCOMPARE(keys("shui"), QStringList{"shui"});
+    release("bīng");
+    QCOMPARE(keys("bing"), QStringList{"bing"});
+    QCOMPARE(keys("shui"), QStringList());
 }
 
 // Each start meets a fault made real: it opens a database all the same, says why in its

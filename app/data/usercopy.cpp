@@ -322,8 +322,8 @@ QString addressKey(const QVariantList &address)
 // as "release") up to the release: a three-way merge by row name, where the base is the
 // shipped row each row of the copy came from. A row the teacher changed stays as the
 // teacher left it; a shipped row the teacher deleted stays deleted while its base row
-// remembers it.
-Failure mergeTable(QSqlDatabase &db, const TableAccess &access)
+// remembers it. `changed` is set when a row of the copy changed.
+Failure mergeTable(QSqlDatabase &db, const TableAccess &access, bool &changed)
 {
     Failure failure;
     const auto base = readNamed(db, access, "base", failure);
@@ -359,15 +359,15 @@ Failure mergeTable(QSqlDatabase &db, const TableAccess &access)
             // Untouched by the teacher: the release's row. Changed or deleted: as the teacher left it.
             const auto now = copyAt.constFind(addressKey(b->address));
             if (now != copyAt.cend() && *now == b->row)
-                run(db, access.update(), bindable(row) + b->address, failure);
+                changed |= run(db, access.update(), bindable(row) + b->address, failure);
             run(db, access.record(), recorded(b->address, row), failure);
         } else if (const auto a = added.constFind(name); a != added.cend()) {
             // The teacher's row of that name stays; it now stands on the shipped one.
             run(db, access.record(), recorded(a->address, row), failure);
         } else {
             QSqlQuery inserted(db);
-            if (run(db, access.insert(), bindable(row), failure, &inserted))
-                run(db, access.record(), recorded({inserted.lastInsertId()}, row), failure);
+            changed |= run(db, access.insert(), bindable(row), failure, &inserted);
+            run(db, access.record(), recorded({inserted.lastInsertId()}, row), failure);
         }
     }
     for (const QString &name : base->order) {
@@ -377,7 +377,7 @@ Failure mergeTable(QSqlDatabase &db, const TableAccess &access)
             continue;
         const Entry &b = base->rows[name];
         if (copyAt.value(addressKey(b.address)) == b.row)
-            run(db, access.remove("main"), b.address, failure);
+            changed |= run(db, access.remove("main"), b.address, failure);
         run(db, access.remove("base"), b.address, failure);
     }
     return failure;
@@ -425,6 +425,22 @@ Failure completeTable(QSqlDatabase &db, const TableSchema &table)
     return failure;
 }
 
+// The derived tables (the search keys) are made from reference tables too (the readings):
+// after a release changed one they are emptied, and every record is queued to be indexed
+// again by the statements that fill them when they are made.
+void remakeDerived(QSqlDatabase &db, Failure &failure)
+{
+    for (const TableSchema *table : Schema::tables()) {
+        if (!table->derived)
+            continue;
+        run(db, "DELETE FROM main." + table->name, {}, failure);
+        for (const QString &sql : Schema::createStatements(*table)) {
+            if (sql.startsWith("INSERT "))
+                run(db, sql, {}, failure);
+        }
+    }
+}
+
 // Merges the release `shipped` into the copy, as one transaction over the copy and its
 // base: every table changes and the release is recorded as merged, or nothing is.
 Failure merge(const QString &copyPath, const QString &basePath, const QString &shippedPath,
@@ -443,12 +459,17 @@ Failure merge(const QString &copyPath, const QString &basePath, const QString &s
             {QString(QUrl::fromLocalFile(shippedPath).toEncoded()) + "?mode=ro"}, failure);
         if (!failure && !db.transaction())
             failure = engineFailure(db, db.lastError());
+        bool referenceChanged = false;
         for (const TableSchema *table : Schema::tables()) {
+            bool changed = false;
             if (!failure)
                 failure = completeTable(db, *table);
             if (!failure && !table->derived)
-                failure = mergeTable(db, TableAccess{*table});
+                failure = mergeTable(db, TableAccess{*table}, changed);
+            referenceChanged = referenceChanged || (changed && !table->primaryKey.isEmpty());
         }
+        if (referenceChanged)
+            remakeDerived(db, failure);
         run(db, "DELETE FROM base.shipped_file", {}, failure);
         run(db, "INSERT INTO base.shipped_file (sha256) VALUES (?)", {QString(checksum)}, failure);
         if (!failure && !db.commit())
