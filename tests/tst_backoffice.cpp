@@ -820,17 +820,22 @@ void tst_backoffice::anotherProgramsSaveIsKept()
                                       .arg(e.table().name, e.nameColumn)));
     Database::close(other);
 
-    const QList<Shown> shown =
-        answering({QMessageBox::Yes, QMessageBox::Ok}, [&] { click(form.command(3)); });
-    QCOMPARE(textsOf(shown),
-             QStringList({e.askModify, "无法修改记录\n此记录已被其他程序修改，请重新选择后再修改。"}));
+    // The refusal offers to load the stored record; "否" keeps what was typed.
+    const QString refused =
+        "无法修改记录\n此记录在你载入之后已被其他程序修改，所以没有保存，以免覆盖别人的修改。\n"
+        "要载入保存在数据库中的这条记录吗？";
+    QList<Shown> shown = answering({QMessageBox::Yes, QMessageBox::No}, [&] { click(form.command(3)); });
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown[0].text, e.askModify);
+    QVERIFY2(shown[1].text.startsWith(refused), qPrintable(shown[1].text));
     QCOMPARE(form.status(), "无法修改记录");
     QCOMPARE(form.texts(e), typed); // what was typed stays, to be typed again
     QCOMPARE(rowsNamed(e, "氢气").value(0).value("english_name"), "P1-EN");
     QCOMPARE(rowsNamed(e, "氢气").value(0).value("uses"), "合成氨");
 
-    // Picked again, it shows the other program's save, and keeps it when saved.
-    pick(form.combo(2), "氢气");
+    // Refused again, "是" loads the other program's save, which a save then keeps.
+    shown = answering({QMessageBox::Yes, QMessageBox::Yes}, [&] { click(form.command(3)); });
+    QCOMPARE(shown.size(), 2);
     QCOMPARE(form.text(1), "P1-EN");
     type(form.box(12), "燃料电池；");
     const QString uses = form.text(12);

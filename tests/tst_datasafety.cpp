@@ -205,7 +205,8 @@ void tst_datasafety::saveRefusesARowChangedElsewhere()
     QCOMPARE(loaded.update(), !refused);
     if (refused) {
         QCOMPARE(loaded.errorKind(), DataError::Kind::Changed);
-        QCOMPARE(loaded.lastError(), "此记录已被其他程序修改，请重新选择后再修改。");
+        QCOMPARE(loaded.lastError(),
+                 "此记录在你载入之后已被其他程序修改，所以没有保存，以免覆盖别人的修改。");
         QSqlQuery after(m_db);
         QVERIFY(after.exec("SELECT group_concat(quote(uses) || quote(english_name), '|') FROM danzhi"));
         QVERIFY(after.next());

@@ -45,6 +45,8 @@ class tst_server : public QObject
     void settingsChooseTheDatabase();
     void serverRestartedWhileRunning();
     void settingsOfTheInstalledPackage();
+    void settingsFileIsReadStrictly_data();
+    void settingsFileIsReadStrictly();
     void adminInitCopyAndCheck();
     void classroomSearchFindsWhatTheTeacherSaves();
     void classroomReadsAReplica();
@@ -282,7 +284,7 @@ void tst_server::settingsChooseTheDatabase_data()
     QTest::newRow("no file") << ""
                              << "";
     QTest::newRow("no connection key") << "# none yet"
-                                       << "";
+                                       << "没有任何设置";
     QTest::newRow("server") << "connection=%1"
                             << "";
     QTest::newRow("server as URI") << "connection = postgresql:///kelvora?host=%2&port=5432&user=postgres"
@@ -297,6 +299,13 @@ void tst_server::settingsChooseTheDatabase_data()
                                       << "nothing";
     QTest::newRow("not a connection") << "connection=host='unclosed"
                                       << "connection";
+    // What libpq is given is what the file says: a ';' is no separator.
+    QTest::newRow("semicolon in a name") << "connection=host=%2 port=5432 user=postgres dbname=no;such"
+                                         << "\"no;such\"";
+    QTest::newRow("semicolon in another value") << "connection=%1 application_name=a;b"
+                                                << "分号";
+    // A value at the file's limit is refused in a moment, and shown cut short.
+    QTest::newRow("long host") << "connection=host=" + QString(60000, 'h') << QString(60, 'h') + "…";
 }
 
 void tst_server::settingsChooseTheDatabase()
@@ -323,10 +332,14 @@ void tst_server::settingsChooseTheDatabase()
     const auto stopWatching = qScopeGuard([&] { delete watch; });
     mainform main;
     FrmBook splash(main);
+    QElapsedTimer clock;
+    clock.start();
     const bool started = splash.load();
     QCOMPARE(started, message.isEmpty());
     if (!started) {
         QTRY_VERIFY(!shown.isEmpty());
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(shown.size() < 2000);
         QVERIFY2(shown.contains(filled(message)), qPrintable(shown));
         QVERIFY(!shown.contains("secret"));
         QVERIFY(!Module1::db_connection.isOpen());
@@ -384,7 +397,8 @@ void tst_server::adminInitCopyAndCheck()
                        "CREATE ROLE school_it LOGIN; CREATE DATABASE school OWNER school_it"));
     QString output;
     QCOMPARE(admin({"init", server.connection("school", "school_it")}, &output), 0);
-    QVERIFY2(output.contains("请数据库管理员") && output.contains("CREATE ROLE kelvora_reader NOLOGIN;"),
+    QVERIFY2(output.contains("请数据库管理员") &&
+                 output.contains("CREATE ROLE kelvora_reader LOGIN CONNECTION LIMIT 77;"),
              qPrintable(output));
     QCOMPARE(everyRow(server.connection("school")), expected);
 
@@ -417,8 +431,31 @@ void tst_server::adminInitCopyAndCheck()
                  output.contains(QString("danzhi: %1 行；权限 SELECT\n").arg(substances)) &&
                  output.contains("结构：数据表齐全"),
              qPrintable(output));
-    QCOMPARE(admin({"check", server.connection("moved", "student")}, &output), 1);
-    QVERIFY2(output.contains("无法读取"), qPrintable(output));
+    // A copy into a server grants as init does: a restored backup is read by the
+    // classrooms; a database made some other way is refused as what it is.
+    QCOMPARE(admin({"check", server.connection("moved", "kelvora_reader")}, &output), 0);
+    QVERIFY(server.recreate("bare"));
+    QVERIFY(Fixture::write(server.connection("bare"), tables()));
+    QCOMPARE(admin({"check", server.connection("bare", "kelvora_reader")}, &output), 1);
+    QVERIFY2(output.contains("compound: 没有读取权限"), qPrintable(output));
+    QSqlDatabase bare;
+    const QString refused = Database::open(bare, server.connection("bare", "kelvora_reader"), "bare");
+    QVERIFY2(refused.contains("没有读取数据的权限") && refused.contains("kelvora-admin"),
+             qPrintable(refused));
+
+    // init made the classrooms' role with its limits.
+    QSqlDatabase reader;
+    QCOMPARE(Database::open(reader, server.connection("moved", "kelvora_reader"), "reader"), QString());
+    QSqlQuery limits(reader);
+    QVERIFY(limits.exec("SELECT rolconnlimit, current_setting('statement_timeout'), "
+                        "current_setting('idle_in_transaction_session_timeout') FROM pg_roles "
+                        "WHERE rolname = current_user"));
+    QVERIFY(limits.next());
+    QCOMPARE(limits.value(0).toInt(), Schema::readerConnections(100, 3));
+    QCOMPARE(limits.value(1).toString(), "10s");
+    QCOMPARE(limits.value(2).toString(), "10s");
+    limits.finish();
+    closeConnection(reader);
 }
 
 void tst_server::settingsOfTheInstalledPackage()
@@ -428,6 +465,78 @@ void tst_server::settingsOfTheInstalledPackage()
              QStringList({"/opt/kelvora/kelvora.ini", "/etc/kelvora/kelvora.ini"}));
     QCOMPARE(Settings::places(Module1::program_folder()),
              QStringList({Module1::program_folder() + "kelvora.ini"}));
+}
+
+void tst_server::settingsFileIsReadStrictly_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("line");     // where the message points; 0: the whole file; -1: accepted
+    QTest::addColumn<QString>("says"); // in the message: the fix; where accepted, the connection
+    const QByteArray server = "connection=postgresql://kelvora_reader@schoolserver/kelvora\n";
+    const QByteArray editors = "editor_connection=postgresql://kelvora_teacher@schoolserver/kelvora\n";
+    QTest::newRow("both") << "# school\n[database]\n" + server + editors << -1
+                          << QString("postgresql://kelvora_reader@schoolserver/kelvora");
+    QTest::newRow("Windows Notepad") << "\xef\xbb\xbf[database]\r\n" + server.chopped(1) + "\r\n"
+                                     << -1 << QString("postgresql://kelvora_reader@schoolserver/kelvora");
+    QTest::newRow("value kept whole") << QByteArray("[database]\nconnection = host=a,b dbname='x; y' \n")
+                                      << -1 << QString("host=a,b dbname='x; y'");
+    QTest::newRow("capitalised section") << "[Database]\n" + server << 1 << QString("[database]（小写）");
+    QTest::newRow("other section") << "[server]\n" + server << 1 << QString("[database]");
+    QTest::newRow("capitalised key") << QByteArray("[database]\nConnection=host=x\n") << 2
+                                     << QString("connection=");
+    QTest::newRow("misspelt key") << QByteArray("[database]\nconection=host=x\n") << 2
+                                  << QString("connection=");
+    QTest::newRow("no equals sign") << QByteArray("[database]\nconnection host=x\n") << 2
+                                    << QString("connection=");
+    QTest::newRow("key before the section") << server + "[database]\n" << 1 << QString("[database]");
+    QTest::newRow("twice the key") << "[database]\n" + server + "connection=host=other password=x\n"
+                                   << 3 << QString("第 2 行");
+    QTest::newRow("twice the section") << "[database]\n" + server + "[database]\nconnection=x\n"
+                                       << 3 << QString("合并");
+    QTest::newRow("empty value") << QByteArray("[database]\nconnection=\n") << 2 << QString("没有值");
+    QTest::newRow("editors only") << "[database]\n" + editors << 2 << QString("connection=");
+    QTest::newRow("password") << QByteArray("[database]\nconnection=host=x password=secret\n") << 2
+                              << QString("~/.pgpass");
+    QTest::newRow("empty file") << QByteArray() << 0 << QString("没有任何设置");
+    QTest::newRow("only a section") << QByteArray("[database]\n\n# later\n") << 0 << QString("没有任何设置");
+    QTest::newRow("UTF-16") << QByteArray("\xff\xfe[\0d\0") << 0 << QString("UTF-16");
+    QTest::newRow("binary") << QByteArray("\x7f"
+                                          "ELF\x02\x01\x01\0\0\0",
+                                          10)
+                            << 0 << QString("UTF-8");
+    QTest::newRow("a megabyte") << "[database]\nconnection=host=" + QByteArray(1 << 20, 'h') << 0
+                                << QString("64 KB");
+    QTest::newRow("just the limit") << "[database]\nconnection=host=" +
+                                           QByteArray(Settings::maxBytes - 28, 'h')
+                                    << -1 << QString("host=hhh");
+}
+
+// Whatever the file says, it is either meant exactly or refused with its path, its line
+// and the fix; a refused file never leaves the program on its own element.mdb.
+void tst_server::settingsFileIsReadStrictly()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, line);
+    QFETCH(QString, says);
+    const QString path = Module1::program_folder() + "kelvora.ini";
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(file);
+    f.close();
+    QElapsedTimer clock;
+    clock.start();
+    const Settings::Database settings = Settings::database(Module1::program_folder());
+    QVERIFY(clock.elapsed() < 1000);
+    if (line < 0) {
+        QVERIFY2(settings.error.isEmpty(), qPrintable(settings.error));
+        QVERIFY2(settings.connection.startsWith(says), qPrintable(settings.connection));
+        return;
+    }
+    QVERIFY2(settings.error.contains("“" + path + "”") && settings.error.contains(says) &&
+                 settings.error.contains(QString("第 %1 行").arg(line)) == (line > 0),
+             qPrintable(settings.error));
+    QVERIFY(settings.connection.isEmpty() && settings.editorConnection.isEmpty());
+    QVERIFY(!settings.error.contains("secret") && settings.error.size() < 1000);
 }
 
 // A classroom reads with a role that may not write, so it cannot index what was saved:

@@ -31,6 +31,10 @@ namespace {
 
 const QString editorConnectionName = "kelvora-editor";
 
+const QString reloadOffer = "要载入保存在数据库中的这条记录吗？\n"
+                            "选“是”会用数据库中的内容替换你输入的内容；"
+                            "选“否”保留你输入的内容（可以先把它复制下来）。";
+
 QRect twips(const QRect &place)
 {
     return twRect(place.x(), place.y(), place.width(), place.height());
@@ -110,10 +114,8 @@ RecordEditor::RecordEditor(const EditorDef &def, QWidget *parent)
     m_nameBox = int(m_columns.indexOf(table.columns.indexOf(def.nameColumn)));
     m_elementColumn = int(table.columns.indexOf(def.elementColumn));
     build();
-    const QString failed = openConnection();
+    m_editorConnection = Settings::database(Module1::program_folder()).editorConnection;
     load();
-    if (!failed.isEmpty())
-        tell(failed);
 }
 
 RecordEditor::~RecordEditor()
@@ -124,17 +126,25 @@ RecordEditor::~RecordEditor()
 
 // The editors write through editor_connection where kelvora.ini gives one (a role that
 // may write, the primary of replicated servers); else through the program's connection.
-QString RecordEditor::openConnection()
+// One that cannot be opened is told and tried again at the next action: the editor
+// never falls back to the program's connection, whose role may only read.
+bool RecordEditor::connected()
 {
-    const QString editorConnection = Settings::database(Module1::program_folder()).editorConnection;
-    if (editorConnection.isEmpty())
-        return {};
-    return Database::open(m_editorDb, editorConnection, editorConnectionName);
+    if (m_editorConnection.isEmpty() || m_editorDb.isValid())
+        return true;
+    if (const QString error = Database::open(m_editorDb, m_editorConnection, editorConnectionName);
+        !error.isEmpty()) {
+        tell(error);
+        return false;
+    }
+    if (m_combo1->count() <= 1) // the elements could not be listed before
+        listElements();
+    return true;
 }
 
 const QSqlDatabase &RecordEditor::db() const
 {
-    return m_editorDb.isValid() ? m_editorDb : Module1::db_connection;
+    return m_editorConnection.isEmpty() ? Module1::db_connection : m_editorDb;
 }
 
 void RecordEditor::build()
@@ -235,16 +245,21 @@ void RecordEditor::load()
 {
     setButtonsEnabled(false);
     m_combo1->addItem("请选择元素");
-    // Each entry carries its atomic number: a record selects its element by number.
+    if (connected())
+        listElements();
+    m_combo1->setCurrentIndex(0);
+    Module1::record_edited = false;
+    setButtonsEnabled(false);
+}
+
+// Each entry carries its atomic number: a record selects its element by number.
+void RecordEditor::listElements()
+{
     Recordset elements = Queries::elementList(db());
     for (elements.moveFirst(); !elements.eof(); elements.moveNext()) {
         if (!elements.isNull(1))
             m_combo1->addItem(elements.value(1), elements.value(0).trimmed().toInt());
     }
-    m_combo1->setCurrentIndex(0);
-    elements.close();
-    Module1::record_edited = false;
-    setButtonsEnabled(false);
     if (!elements.lastError().isEmpty())
         tell(elements.lastError());
 }
@@ -273,12 +288,14 @@ void RecordEditor::modifyMode()
     m_loaded = {};
     clearForm();
     m_combo2->show();
-    if (const QString error = m_names->fill(db()); !error.isEmpty())
-        tell(error);
-    // Over an empty table nothing is loaded: the form stays empty.
-    if (m_combo2->count() > 0) {
-        m_combo2->setCurrentIndex(0);
-        loadPicked();
+    if (connected()) {
+        if (const QString error = m_names->fill(db()); !error.isEmpty())
+            tell(error);
+        // Over an empty table nothing is loaded: the form stays empty.
+        if (m_combo2->count() > 0) {
+            m_combo2->setCurrentIndex(0);
+            loadPicked();
+        }
     }
     Module1::record_edited = false;
     m_label6->show();
@@ -321,6 +338,8 @@ void RecordEditor::boxChanged()
 
 void RecordEditor::confirm(bool modify)
 {
+    if (!connected())
+        return;
     if (boxText(m_nameBox).isEmpty())
         return tell("中文名信息不能为空");
     if (m_combo1->currentIndex() <= 0)
@@ -332,9 +351,15 @@ void RecordEditor::confirm(bool modify)
     if (ask(modify ? m_def.askModify : m_def.askAdd)) {
         const QString error = modify ? this->modify() : add();
         if (!error.isEmpty()) {
-            // Nothing was written: the form keeps what was typed, to try again.
+            // Nothing was written: the form keeps what was typed, to try again; a record
+            // changed elsewhere is loaded again only if the user says so.
             const QString outcome = modify ? "无法修改记录" : "无法添加记录";
             setStatus(outcome);
+            if (modify && m_loaded.errorKind() == DataError::Kind::Changed) {
+                if (ask(outcome + "\n" + error + "\n" + reloadOffer))
+                    loadPicked();
+                return;
+            }
             return tell(outcome + "\n" + error);
         }
     }

@@ -79,9 +79,10 @@ protected:
 
 private:
     void build();
-    QString openConnection();
+    bool connected();
     const QSqlDatabase &db() const;
     void load();
+    void listElements();
 
     void addMode();
     void modifyMode();
@@ -103,7 +104,8 @@ private:
     bool ask(const QString &text);
 
     const EditorDef &m_def;
-    QSqlDatabase m_editorDb; // open while the editor runs, where editor_connection is given
+    QString m_editorConnection; // kelvora.ini's editor_connection, or empty
+    QSqlDatabase m_editorDb;    // open while the editor runs, where editor_connection is given
     QList<int> m_columns; // the position of each box's column
     int m_nameBox = 0;    // the box of the name column
     int m_elementColumn = 0;

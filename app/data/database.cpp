@@ -57,8 +57,9 @@ QStringList columnsOf(const QSqlDatabase &db, const QString &table)
 {
     QSqlQuery query(db);
     if (onServer(db)) {
-        query.prepare("SELECT column_name FROM information_schema.columns WHERE table_schema = "
-                      "current_schema() AND table_name = ? ORDER BY ordinal_position");
+        // The catalogue, which shows a table also to a role without rights on it.
+        query.prepare("SELECT attname FROM pg_attribute WHERE attrelid = to_regclass(?) AND attnum > 0 "
+                      "AND NOT attisdropped ORDER BY attnum");
         query.addBindValue(table);
         query.exec();
     } else {
@@ -88,8 +89,12 @@ QString checkContent(const QSqlDatabase &db)
                                       QString("数据表 %1 的列与程序所需不符").arg(table->name));
         if (query.exec(QString("SELECT * FROM %1 LIMIT 1").arg(table->name)))
             query.next();
-        if (query.lastError().isValid())
-            return engineFailure(db, query.lastError());
+        if (const QSqlError error = query.lastError(); error.isValid()) {
+            if (DataError::kindOf(db, error) == DataError::Kind::NoRights)
+                return DataError::message(DataError::Kind::CannotRead,
+                                          QString("数据表 %1：%2").arg(table->name, error.databaseText()));
+            return engineFailure(db, error);
+        }
     }
     return {};
 }
@@ -116,8 +121,13 @@ QString createTable(QSqlDatabase &db, const TableSchema &table)
 {
     QSqlQuery query(db);
     for (const QString &sql : Schema::createStatements(table, engineOf(db))) {
-        if (!query.exec(sql))
-            return query.lastError().text();
+        if (query.exec(sql))
+            continue;
+        if (query.lastError().nativeErrorCode() == "42501")
+            return "这个登录角色没有在这个数据库中建立数据表的权限（请用数据库的所有者登录，或让数据库管理员"
+                   "执行 ALTER DATABASE … OWNER TO 这个角色）：" +
+                   query.lastError().text();
+        return query.lastError().text();
     }
     return {};
 }

@@ -126,12 +126,17 @@ const char *advice(Kind kind)
                "Kelvora 不再读写原来打开的文件，刚才的操作没有执行。"
                "请关闭并重新启动 Kelvora，以使用新的 element.mdb。";
     case Kind::Changed:
-        return "此记录已被其他程序修改，请重新选择后再修改。";
+        return "此记录在你载入之后已被其他程序修改，所以没有保存，以免覆盖别人的修改。";
     case Kind::Duplicate:
         return "已有同名的记录，没有添加。";
     case Kind::NoRights:
         return "没有修改数据的权限：这台计算机连接数据库服务器所用的角色只能读取，所以没有保存。"
                "请在有修改权限的计算机上保存，或让学校的管理员检查 kelvora.ini 中的 editor_connection。";
+    case Kind::CannotRead:
+        return "没有读取数据的权限：这台计算机连接数据库服务器所用的角色不能读取这个数据表，"
+               "通常是因为数据库是用别的方式建立或恢复的，没有给课堂和教师的角色授权。"
+               "请学校的管理员在服务器上用 kelvora-admin init 或 kelvora-admin copy 建立数据库，"
+               "它们会给 kelvora_reader 和 kelvora_editor 授权（见 README）。";
     case Kind::ServerLost:
         return "与数据库服务器的连接已断开（服务器重新启动、关闭或网络中断），刚才的操作没有执行。"
                "下一次操作时 Kelvora 会自动重新连接；如果一直这样，请检查网络或联系学校的管理员。";

@@ -33,6 +33,7 @@ enum class Kind {
     Duplicate,
     // A school's server.
     NoRights,   // the role may read but not write
+    CannotRead, // the role may not even read: the tables were made without their grants
     ServerLost, // the connection broke; the next operation connects again
     Other,
 };

@@ -60,10 +60,11 @@ QSqlError beginWrite(QSqlDatabase &db, const QString &table)
         return db.lastError();
     if (db.driverName() != "QPSQL")
         return {};
-    // A server lets writers of a table take turns by a lock of its name that readers
-    // never meet; it ends with the transaction.
+    // On a server writers of a table take turns by a lock of the table that only a role
+    // that may change it can take, and that readers never meet: a classroom can neither
+    // hold it nor wait for it. It ends with the transaction.
     QSqlQuery lock(db);
-    if (lock.exec(QString("SELECT pg_advisory_xact_lock(hashtext('%1'))").arg(table)))
+    if (lock.exec(QString("LOCK TABLE %1 IN SHARE UPDATE EXCLUSIVE MODE").arg(table)))
         return {};
     const QSqlError error = lock.lastError();
     db.rollback();

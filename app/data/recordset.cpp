@@ -20,7 +20,10 @@ Recordset Recordset::open(const QSqlDatabase &db, const QString &table, const QS
         return rs;
     }
 
-    Server::reconnectIfLost(db);
+    if (const QString error = Server::ready(db); !error.isEmpty()) {
+        rs.failToConnect(error);
+        return rs;
+    }
     const auto add = [&](qint64 rowid, QList<QVariant> values) {
         Row row;
         row.rowid = rowid;
@@ -82,6 +85,8 @@ Recordset Recordset::appendTarget(const QSqlDatabase &db, const QString &table, 
     rs.m_lock = Lock::Optimistic;
     if (const DataError::Kind gone = Engine::fileGone(db); gone != DataError::Kind::None)
         rs.fail(gone);
+    else if (const QString error = Server::ready(db); !error.isEmpty())
+        rs.failToConnect(error);
     else if (!db.isOpen())
         rs.fail(DataError::Kind::Other, "database is not open");
     else
@@ -114,6 +119,12 @@ void Recordset::fail(const QSqlError &error)
 {
     const QSqlDatabase db = connection();
     fail(DataError::kindOf(db, error), Server::named(db, error.text()));
+}
+
+void Recordset::failToConnect(const QString &message)
+{
+    m_errorKind = DataError::Kind::ServerLost;
+    m_error = message;
 }
 
 qint64 Recordset::rowId() const
@@ -164,7 +175,10 @@ bool Recordset::update()
         fail(gone);
         return false;
     }
-    Server::reconnectIfLost(db);
+    if (const QString error = Server::ready(db); !error.isEmpty()) {
+        failToConnect(error);
+        return false;
+    }
     if (const QSqlError error = Engine::beginWrite(db, m_table); error.isValid()) {
         fail(error);
         return false;

@@ -74,6 +74,7 @@ private:
     const Row *currentRow() const;
     void fail(DataError::Kind kind, const QString &detail = {});
     void fail(const QSqlError &error);
+    void failToConnect(const QString &message); // Server::ready()'s words, whole
     bool save(Row &row);
 
     // A set writes through the connection of its name as it is at the time, so that

@@ -1,5 +1,7 @@
 #include "schema.h"
 
+#include <algorithm>
+
 namespace Schema {
 
 const TableSchema &elementTable()
@@ -135,7 +137,7 @@ QStringList searchQueue(Engine engine)
     const char *queued[][2] = {{"danzhi", "d"}, {"compound", "c"}};
     QStringList sql;
     if (engine == Engine::Server) {
-        sql << "CREATE FUNCTION search_queue() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+        sql << "CREATE OR REPLACE FUNCTION search_queue() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
                "IF TG_OP = 'DELETE' THEN INSERT INTO search_pending (kind, record) VALUES (TG_ARGV[0], "
                "OLD.rowid); "
                "ELSE INSERT INTO search_pending (kind, record) VALUES (TG_ARGV[0], NEW.rowid); END IF; "
@@ -197,7 +199,7 @@ QStringList createStatements(const TableSchema &table, Engine engine)
     return table.afterCreate ? sql + table.afterCreate(engine) : sql;
 }
 
-QStringList roleStatements()
+QStringList roleStatements(int readerConnections)
 {
     QStringList all, derived;
     for (const TableSchema *table : tables()) {
@@ -205,12 +207,21 @@ QStringList roleStatements()
         if (table->derived)
             derived << table->name;
     }
-    return {QString("CREATE ROLE %1 NOLOGIN").arg(readerRole),
+    return {QString("CREATE ROLE %1 LOGIN CONNECTION LIMIT %2").arg(readerRole).arg(readerConnections),
+            QString("ALTER ROLE %1 SET statement_timeout = '%2ms'").arg(readerRole).arg(readerStatementMs),
+            QString("ALTER ROLE %1 SET idle_in_transaction_session_timeout = '%2ms'")
+                .arg(readerRole)
+                .arg(readerStatementMs),
             QString("CREATE ROLE %1 NOLOGIN IN ROLE %2").arg(editorRole, readerRole),
             QString("GRANT SELECT ON %1 TO %2").arg(all.join(", "), readerRole),
             QString("GRANT INSERT, UPDATE ON %1, %2 TO %3")
                 .arg(danzhiTable().name, compoundTable().name, editorRole),
             QString("GRANT INSERT, UPDATE, DELETE ON %1 TO %2").arg(derived.join(", "), editorRole)};
+}
+
+int readerConnections(int maxConnections, int reservedConnections)
+{
+    return std::max(1, maxConnections - reservedConnections - editorsRoom);
 }
 
 } // namespace Schema

@@ -51,10 +51,19 @@ const QList<const TableSchema *> &tables();
 // once per table.
 QStringList createStatements(const TableSchema &table, Engine engine = Engine::SQLite);
 
-// The roles of a server database: kelvora_reader reads every table, kelvora_editor also
-// adds and changes substances and compounds and keeps the search keys up to date. A
-// school's login roles join one of them.
+// The roles of a server database. kelvora_reader reads every table; the classrooms log
+// in as it, so that it holds their limits: at most readerConnections sessions, which
+// leaves room for the teachers, and statements and idle transactions cut off after
+// readerStatementMs, so that a classroom can hold nothing a teacher's save would wait
+// for. kelvora_editor also adds and changes substances and compounds and keeps the
+// search keys up to date; the teachers' login roles join it. Every table in tables()
+// is granted, so a table added there is granted too.
 inline constexpr auto readerRole = "kelvora_reader";
 inline constexpr auto editorRole = "kelvora_editor";
-QStringList roleStatements();
+inline constexpr int readerStatementMs = 10000;
+inline constexpr int editorsRoom = 20; // connections the classrooms leave free
+QStringList roleStatements(int readerConnections);
+// The classrooms' connection limit on a server that admits `maxConnections`, of which
+// `reservedConnections` are kept for its superusers.
+int readerConnections(int maxConnections, int reservedConnections);
 } // namespace Schema

@@ -1,5 +1,7 @@
 #include "search.h"
 
+#include "server.h"
+
 #include "database.h"
 
 #include <algorithm>
@@ -938,6 +940,8 @@ Found find(const QSqlDatabase &db, Queries::Edition edition, const QString &text
     const QString typed = folded(text);
     if (typed.isEmpty())
         return found;
+    if (found.error = Server::ready(db); !found.error.isEmpty())
+        return found;
     catchUpForFind(db, found);
 
     // Elements: every row of the edition, matched here. Their names also stand beside
@@ -963,6 +967,9 @@ Found find(const QSqlDatabase &db, Queries::Edition edition, const QString &text
     }
     if (reading)
         conn.commit();
+    // A statement that met a lost connection: said as every window says it.
+    if (!found.error.isEmpty() && Server::connectionLost(db))
+        found.error = DataError::message(DataError::Kind::ServerLost, Server::named(db, found.error));
 
     // The closest first in each group; among equals the shorter name, then the order of
     // the keys. The beginning of a single syllable counts only where nothing is exact.

@@ -5,12 +5,19 @@
 #include <memory>
 #include <optional>
 
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QLibrary>
+#include <QPointer>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QStringList>
+#include <QThread>
+#include <QTimer>
 #include <QVariant>
 
 #include "database.h"
@@ -26,6 +33,7 @@ struct LibPq
     decltype(&PQconninfoFree) conninfoFree;
     decltype(&PQfreemem) freemem;
     decltype(&PQstatus) status;
+    decltype(&PQtransactionStatus) transactionStatus;
     decltype(&PQerrorMessage) errorMessage;
     decltype(&PQprepare) prepare;
     decltype(&PQexecPrepared) execPrepared;
@@ -56,11 +64,11 @@ const LibPq *libpq()
         };
         if (get(f.conninfoParse, "PQconninfoParse") && get(f.conninfoFree, "PQconninfoFree") &&
             get(f.freemem, "PQfreemem") && get(f.status, "PQstatus") &&
-            get(f.errorMessage, "PQerrorMessage") && get(f.prepare, "PQprepare") &&
-            get(f.execPrepared, "PQexecPrepared") && get(f.resultStatus, "PQresultStatus") &&
-            get(f.resultErrorField, "PQresultErrorField") && get(f.ntuples, "PQntuples") &&
-            get(f.nfields, "PQnfields") && get(f.getisnull, "PQgetisnull") && get(f.getvalue, "PQgetvalue") &&
-            get(f.getlength, "PQgetlength") && get(f.clear, "PQclear"))
+            get(f.transactionStatus, "PQtransactionStatus") && get(f.errorMessage, "PQerrorMessage") &&
+            get(f.prepare, "PQprepare") && get(f.execPrepared, "PQexecPrepared") &&
+            get(f.resultStatus, "PQresultStatus") && get(f.resultErrorField, "PQresultErrorField") &&
+            get(f.ntuples, "PQntuples") && get(f.nfields, "PQnfields") && get(f.getisnull, "PQgetisnull") &&
+            get(f.getvalue, "PQgetvalue") && get(f.getlength, "PQgetlength") && get(f.clear, "PQclear"))
             return f;
         return std::nullopt;
     }();
@@ -115,6 +123,137 @@ QSqlError errorOf(const PGconn *connection, const PGresult *result)
 thread_local QHash<const PGconn *, QHash<QString, QByteArray>> prepared;
 thread_local quint64 statementsMade = 0;
 
+// A connection kept open while it is used, and closed after idleMs without a statement:
+// a school's many computers hold a connection only while someone acts on them. Kept
+// per thread, whose event loop closes them; a thread without one keeps its connections.
+struct Idle
+{
+    QHash<QString, QDeadlineTimer> until; // by connection name
+    QPointer<QTimer> timer;
+};
+thread_local Idle idle;
+
+void closeIdle()
+{
+    for (auto it = idle.until.begin(); it != idle.until.end();) {
+        QSqlDatabase db = QSqlDatabase::database(it.key(), false);
+        PGconn *connection = handleOf(db);
+        if (!isServer(db)) { // the name went, or now stands for a file
+            it = idle.until.erase(it);
+        } else if (!it->hasExpired()) {
+            ++it;
+        } else if (connection && libpq()->transactionStatus(connection) != PQTRANS_IDLE) {
+            *it = QDeadlineTimer(idleMs); // a transaction is never cut off
+            ++it;
+        } else {
+            if (connection)
+                prepared.remove(connection);
+            db.close();
+            it = idle.until.erase(it);
+        }
+    }
+    qint64 next = -1;
+    for (const QDeadlineTimer &until : std::as_const(idle.until))
+        next = next < 0 ? until.remainingTime() : std::min(next, until.remainingTime());
+    if (next >= 0)
+        idle.timer->start(int(next) + 1);
+}
+
+void noteUse(const QSqlDatabase &db)
+{
+    if (!QAbstractEventDispatcher::instance())
+        return;
+    idle.until.insert(db.connectionName(), QDeadlineTimer(idleMs));
+    if (!idle.timer) {
+        idle.timer = new QTimer;
+        idle.timer->setSingleShot(true);
+        QObject::connect(idle.timer, &QTimer::timeout, closeIdle);
+        // The timer goes with its thread, or with the program.
+        if (QThread::currentThread() == QCoreApplication::instance()->thread())
+            idle.timer->setParent(QCoreApplication::instance());
+        else
+            QObject::connect(QThread::currentThread(), &QThread::finished, idle.timer, &QObject::deleteLater);
+    }
+    if (!idle.timer->isActive())
+        idle.timer->start(idleMs + 1);
+}
+
+// A host or database name as it is shown: a long one is cut short.
+QString shown(const QString &text, int longest = 60)
+{
+    return text.size() > longest ? text.left(longest) + "…" : text;
+}
+
+QString serverName(const QString &host, const QString &database)
+{
+    return QString("“%1”").arg(host.isEmpty() ? QString("本机") : shown(host)) +
+           (database.isEmpty() ? QString() : QString("上的数据库 %1").arg(shown(database)));
+}
+
+// libpq's text, one line per line of its own (it indents its hints with tabs).
+QString reasonOf(const QSqlError &error)
+{
+    QStringList reason = error.databaseText().split('\n', Qt::SkipEmptyParts);
+    for (QString &line : reason)
+        line = shown(line.simplified(), 200);
+    return reason.join('\n');
+}
+
+// The password file libpq reads (`given` by the passfile keyword, or none).
+QString passwordFile(const QString &given)
+{
+    QString path = given;
+    if (path.isEmpty())
+        path = qEnvironmentVariable("PGPASSFILE");
+    if (path.isEmpty())
+        path = QDir::home().filePath(".pgpass");
+    return path;
+}
+
+// Whether libpq ignores the password file at `path` for its mode.
+bool openToOthers(const QString &path)
+{
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                            QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                            QFileDevice::WriteOther | QFileDevice::ExeOther;
+    return QFileInfo(path).isFile() && (QFile::permissions(path) & others);
+}
+
+// Why `server` refused `user` or could not be reached, and what to do, in the words of
+// the person at the computer; libpq's own text follows.
+QString openFailure(const QString &server, const QString &user, const QString &passfile,
+                    const QString &reason)
+{
+    QString advice;
+    if (reason.contains("too many clients already") || reason.contains("too many connections for role") ||
+        reason.contains("remaining connection slots are reserved")) {
+        advice = QString("数据库服务器%1已满：同时连接它的计算机太多，这次连接被拒绝了。请稍后再试。\n"
+                         "学校的管理员可以在服务器上调高 postgresql.conf 中的 max_connections（改后重启 "
+                         "PostgreSQL），并相应调高课堂角色的上限（ALTER ROLE kelvora_reader CONNECTION LIMIT "
+                         "…），见 README 中“连接数”一节。")
+                     .arg(server);
+    } else if (reason.contains("no password supplied")) {
+        const QString file = passwordFile(passfile);
+        advice = openToOthers(file)
+                     ? QString("密码文件 %1 的权限太宽（其他用户也能读取），libpq 因此不读取它，"
+                               "所以没有密码可用。请执行 chmod 600 %1 后再试。")
+                           .arg(file)
+                     : QString("连接数据库服务器%1需要用户 %2 的密码，而这台计算机上没有。"
+                               "修改数据要用教师的密码：请在教师的计算机上进行，或把密码写入这个用户的 %3"
+                               "（权限 0600，服务器列表中的每台主机一行）。")
+                           .arg(server, user.isEmpty() ? QString("（未指定）") : user, file);
+    } else if (reason.contains("password authentication failed")) {
+        advice = QString("数据库服务器%1不接受用户 %2 的密码。请检查 %3 中这台主机的那一行（每台主机一行，"
+                         "密码中的 : 和 \\ 前要加 \\）。")
+                     .arg(server, user, passwordFile(passfile));
+    } else {
+        advice = QString("无法连接数据库服务器%1。请确认服务器已经启动、这台计算机能连到它；"
+                         "如果仍然不行，请学校的管理员检查 kelvora.ini 中的连接设置。")
+                     .arg(server);
+    }
+    return advice + "\n详细信息：" + reason;
+}
+
 } // namespace
 
 bool isConnection(const QString &target)
@@ -133,10 +272,7 @@ QString Address::value(const QString &keyword) const
 
 QString Address::name() const
 {
-    const QString host = value("host").isEmpty() ? value("hostaddr") : value("host");
-    const QString database = value("dbname");
-    return QString("“%1”").arg(host.isEmpty() ? QString("本机") : host) +
-           (database.isEmpty() ? QString() : QString("上的数据库 %1").arg(database));
+    return serverName(value("host").isEmpty() ? value("hostaddr") : value("host"), value("dbname"));
 }
 
 Address parse(const QString &connection)
@@ -164,52 +300,87 @@ Address parse(const QString &connection)
 
 QString open(QSqlDatabase &db, const Address &address, const QString &connectionName)
 {
+    if (!QSqlDatabase::isDriverAvailable("QPSQL"))
+        return QString("这台计算机缺少连接数据库服务器%1所需的组件 libqt6sql6-psql（Qt 的 PostgreSQL 驱动）。"
+                       "请让管理员安装它：apt install libqt6sql6-psql，然后重新启动 Kelvora。")
+            .arg(address.name());
     // A server that does not answer ends the wait within seconds, not minutes; a table
     // that another program holds locked is waited for as long as a locked file is.
     const QString lockTimeout = QString("-c lock_timeout=%1").arg(Database::busyTimeoutMs);
     QStringList options{"options=" + quoted((address.value("options") + " " + lockTimeout).trimmed())};
+    db = QSqlDatabase::addDatabase("QPSQL", connectionName);
+    // The driver passes these four as given; in the rest it takes ';' for a separator.
     for (const auto &[key, value] : address.options) {
-        if (key != "options")
+        bool numbered = false;
+        if (key == "host")
+            db.setHostName(value);
+        else if (key == "dbname")
+            db.setDatabaseName(value);
+        else if (key == "user")
+            db.setUserName(value);
+        else if (key == "password")
+            db.setPassword(value);
+        else if (key == "port" && value.toInt(&numbered) > 0 && numbered)
+            db.setPort(value.toInt());
+        else if (key != "options")
             options << key + "=" + quoted(value);
     }
     if (address.value("connect_timeout").isEmpty())
         options << "connect_timeout=5";
-    db = QSqlDatabase::addDatabase("QPSQL", connectionName);
-    db.setConnectOptions(options.join(' '));
-    if (db.open())
+    QString error;
+    if (const QString joined = options.join(' '); joined.contains(';'))
+        error = QString("连接数据库服务器%1的设置中，host、dbname、user 以外的值含有分号“;”，"
+                        "Qt 的 PostgreSQL 驱动会把它当作分隔符。请改用不含分号的值，或改用连接服务文件"
+                        "（pg_service.conf，用 service=名称 引用）。")
+                    .arg(address.name());
+    else
+        db.setConnectOptions(joined);
+    if (error.isEmpty() && db.open()) {
+        noteUse(db);
         return {};
-    // libpq's text, one line per line of its own (it indents its hints with tabs).
-    QStringList reason = db.lastError().databaseText().split('\n', Qt::SkipEmptyParts);
-    for (QString &line : reason)
-        line = line.simplified();
-    const QString error = QString("无法连接数据库服务器%1。\n%2\n请确认服务器已经启动、这台计算机能连到它；"
-                                  "如果仍然不行，请学校的管理员检查 kelvora.ini 中的连接设置。")
-                              .arg(address.name(), reason.join('\n'));
+    }
+    if (error.isEmpty())
+        error = openFailure(address.name(), address.value("user"), address.value("passfile"),
+                            reasonOf(db.lastError()));
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase(connectionName);
     return error;
 }
 
-bool reconnectIfLost(QSqlDatabase db)
+QString ready(QSqlDatabase db)
 {
     if (db.driverName() != "QPSQL")
-        return true;
+        return {};
     PGconn *connection = handleOf(db);
-    if (db.isOpen() && connection && libpq()->status(connection) == CONNECTION_OK)
-        return true;
+    if (db.isOpen() && connection && libpq()->status(connection) == CONNECTION_OK) {
+        noteUse(db);
+        return {};
+    }
     // A server out of reach may keep a try waiting for connect_timeout: while it stays
-    // away, one try every few seconds, and the events between fail at once.
-    static QHash<QString, QDeadlineTimer> nextTry;
+    // away, one try every few seconds, and the events between fail at once with the
+    // failed try's words.
+    struct Failed
+    {
+        QDeadlineTimer nextTry;
+        QString error;
+    };
+    thread_local QHash<QString, Failed> failed;
     const QString name = db.connectionName();
-    if (const auto it = nextTry.constFind(name); it != nextTry.cend() && !it->hasExpired())
-        return false;
+    if (const auto it = failed.constFind(name); it != failed.cend() && !it->nextTry.hasExpired())
+        return it->error;
+    if (connection)
+        prepared.remove(connection);
     db.close();
     if (db.open()) {
-        nextTry.remove(name);
-        return true;
+        failed.remove(name);
+        noteUse(db);
+        return {};
     }
-    nextTry.insert(name, QDeadlineTimer(retryMs));
-    return false;
+    const Address options = parse(db.connectOptions());
+    const QString error = openFailure(serverName(db.hostName(), db.databaseName()), db.userName(),
+                                      options.value("passfile"), reasonOf(db.lastError()));
+    failed.insert(name, {QDeadlineTimer(retryMs), error});
+    return error;
 }
 
 bool connectionLost(const QSqlDatabase &db)
@@ -292,7 +463,7 @@ QString named(const QSqlDatabase &db, const QString &text)
 {
     if (db.driverName() != "QPSQL")
         return text;
-    return QString("数据库服务器%1：%2").arg(parse(db.connectOptions()).name(), text);
+    return QString("数据库服务器%1：%2").arg(serverName(db.hostName(), db.databaseName()), text);
 }
 
 } // namespace Server

@@ -30,11 +30,19 @@ Address parse(const QString &connection);
 // Returns the error's text, naming the server, or the empty text.
 QString open(QSqlDatabase &db, const Address &address, const QString &connectionName);
 
-// A server connection that the server or the network dropped is opened again, so that
-// the event after the one that met the loss works again. False while it cannot be;
-// after a failed try the next is made retryMs later.
+// Makes a server connection ready for the statements of one action: one that the server
+// or the network dropped, or that was closed while idle, is opened again, so that the
+// action after the one that met a loss works again; a host list is tried from its start,
+// so a primary that went away is found again. Returns why it cannot be (naming the
+// server, the cause and the fix), or the empty text; after a failed try the next is made
+// retryMs later. A file's connection is always ready.
 inline constexpr int retryMs = 2000;
-bool reconnectIfLost(QSqlDatabase db);
+QString ready(QSqlDatabase db);
+
+// A server connection without a statement for idleMs is closed by the event loop of its
+// thread (never within a transaction), and opened again by ready(): a school's hundreds
+// of computers hold a connection only while someone acts on them.
+inline constexpr int idleMs = 5000;
 
 // Whether the server of `db` dropped the connection (or it could not be opened again).
 bool connectionLost(const QSqlDatabase &db);

@@ -98,14 +98,14 @@ PgServer &server()
 bool addServerRoles()
 {
     // Roles belong to the whole server: made once, granted in each new database.
-    for (const QString &sql : Schema::roleStatements()) {
-        if (!sql.startsWith("CREATE ROLE"))
+    for (const QString &sql : Schema::roleStatements(Schema::readerConnections(100, 3))) {
+        if (!sql.startsWith("CREATE ROLE") && !sql.startsWith("ALTER ROLE"))
             continue;
         server().run(sql);
     }
     server().run("CREATE ROLE student LOGIN IN ROLE kelvora_reader");
     server().run("CREATE ROLE teacher LOGIN IN ROLE kelvora_editor");
-    const QStringList grants = Schema::roleStatements().filter(QRegularExpression("^GRANT"));
+    const QStringList grants = Schema::roleStatements(0).filter(QRegularExpression("^GRANT"));
     if (!server().run(grants.join(";"), "kelvora")) {
         qWarning("%s", qPrintable(server().error()));
         return false;

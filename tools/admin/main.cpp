@@ -35,31 +35,48 @@ bool roleExists(const QSqlDatabase &db, const QString &role)
     return query.exec() && query.next();
 }
 
-// Creates the roles where this login may; else prints what a database administrator
-// runs. Grants are made by the tables' owner, which this login now is.
+int setting(const QSqlDatabase &db, const QString &name)
+{
+    QSqlQuery query(db);
+    return query.exec("SHOW " + name) && query.next() ? query.value(0).toInt() : 0;
+}
+
+// Creates the roles where this login may, with their limits, and grants every table to
+// them; else prints what a database administrator runs. A role that exists keeps its
+// limits, which the school may have set. Grants are made by the tables' owner, which
+// this login now is.
 void setUpRoles(QSqlDatabase &db)
 {
-    const QStringList statements = Schema::roleStatements();
+    const int readers = Schema::readerConnections(setting(db, "max_connections"),
+                                                  setting(db, "superuser_reserved_connections"));
+    QStringList existing;
+    for (const QString role : {Schema::readerRole, Schema::editorRole}) {
+        if (roleExists(db, role))
+            existing << role;
+    }
     QStringList left;
-    for (const QString &sql : statements) {
-        const bool createsRole = sql.startsWith("CREATE ROLE");
-        if (createsRole && roleExists(db, sql.section(' ', 2, 2)))
+    for (const QString &sql : Schema::roleStatements(readers)) {
+        const bool ofRole = sql.startsWith("CREATE ROLE") || sql.startsWith("ALTER ROLE");
+        if (ofRole && existing.contains(sql.section(' ', 2, 2)))
             continue;
         QSqlQuery query(db);
         if (!left.isEmpty() || !query.exec(sql))
             left << sql;
     }
     if (left.isEmpty()) {
-        say(QString("角色 %1 和 %2 已就绪").arg(Schema::readerRole, Schema::editorRole));
+        say(QString("角色 %1 和 %2 已就绪，每个数据表都已授权；%1 最多 %3 个连接")
+                .arg(Schema::readerRole, Schema::editorRole)
+                .arg(existing.contains(Schema::readerRole) ? QString("（保留原有设置）")
+                                                           : QString::number(readers)));
         return;
     }
-    say("这个登录角色无权创建角色。请数据库管理员在这个数据库中执行：");
+    say("这个登录角色无权创建角色或授权。请数据库管理员在这个数据库中执行：");
     for (const QString &sql : left)
         say("    " + sql + ";");
 }
 
 // Every table of `source` into the new database `dest`; a file left half written is removed.
-// `init` also sets up the roles of the server it loaded.
+// A server's database gets its roles and grants, as `init` gives them.
 int copy(const QString &source, const QString &dest, bool init = false)
 {
     QSqlDatabase from, to;
@@ -74,12 +91,9 @@ int copy(const QString &source, const QString &dest, bool init = false)
         }
         return fail(error);
     }
-    if (!init) {
-        say("复制完成");
-        return 0;
-    }
-    say(QString("已将 %1 载入服务器").arg(source));
-    setUpRoles(to);
+    say(init ? QString("已将 %1 载入服务器").arg(source) : QString("复制完成"));
+    if (Server::isServer(to))
+        setUpRoles(to);
     return 0;
 }
 
@@ -104,7 +118,11 @@ int check(const QString &connection)
         QSqlQuery q(db);
         QString line = table->name + ": ";
         if (!q.exec(QString("SELECT count(*) FROM %1").arg(table->name)) || !q.next()) {
-            say(line + "无法读取：" + q.lastError().text());
+            const bool refused = q.lastError().nativeErrorCode() == "42501";
+            say(line +
+                (refused ? "没有读取权限（用 kelvora-admin init 或 copy 建立的数据库会授权）："
+                         : "无法读取：") +
+                q.lastError().text());
             sound = false;
             continue;
         }
