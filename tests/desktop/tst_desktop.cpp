@@ -39,6 +39,7 @@ private slots:
     void editorsAddAndModify_data();
     void editorsAddAndModify();
     void everyMenuItemOpensItsWindow();
+    void keysAloneReachEverything();
 
 private:
     using Window = XSession::Window;
@@ -626,6 +627,61 @@ void tst_desktop::everyMenuItemOpensItsWindow()
     QTest::qWait(200);
     m_desktop.key({"Up", "Return"});
     QCOMPARE(m_desktop.waitForExit(), 0);
+}
+
+// A user without a mouse: through the table by the arrow keys, Enter opens iron and Esc
+// closes its windows; sodium's movie from the experiment list, started and stopped by
+// Return, the player and the element window closed by Esc; F11 shows the table full screen.
+void tst_desktop::keysAloneReachEverything()
+{
+    const Window main = startProgram();
+    QVERIFY2(main, "no main window");
+    // Hydrogen has the keyboard first: down to potassium, right to iron.
+    m_desktop.key({"Down", "Down", "Down", "Right", "Right", "Right", "Right", "Right", "Right", "Right", "Return"});
+    const Window iron = m_desktop.waitForWindow("^铁元素$");
+    QVERIFY2(iron, "Enter does not open iron");
+    QVERIFY(m_desktop.waitForWindow("^铁元素的单质$"));
+    QVERIFY(XSession::waitFor([&] { return m_desktop.activeWindow() == iron; }));
+    m_desktop.key("Escape");
+    QVERIFY2(m_desktop.waitForNoWindow("^铁元素"), "Esc does not close the element window and its viewers");
+
+    // Back from iron to sodium: left to potassium, up to sodium.
+    QVERIFY(XSession::waitFor([&] { return m_desktop.activeWindow() == main; }));
+    m_desktop.key({"Left", "Left", "Left", "Left", "Left", "Left", "Left", "Up", "Return"});
+    const Window element = m_desktop.waitForWindow("^钠元素$");
+    QVERIFY2(element, "the arrow keys do not lead to sodium");
+    QVERIFY(XSession::waitFor([&] { return m_desktop.activeWindow() == element; }));
+    // Backwards past 关闭 and 走进实验室 to the list; its second experiment is the atom's movie.
+    m_desktop.key({"shift+Tab", "shift+Tab", "shift+Tab", "Home", "Down", "alt+e"});
+    const Window player = m_desktop.waitForWindow("^化学实验\\(FLASH演示\\)    钠原子核外电子", 30000);
+    QVERIFY2(player, "Alt+E does not open the movie");
+    QVERIFY(XSession::waitFor([&] { return m_desktop.activeWindow() == player; }));
+    const auto stage = [&] { return shot(player, playerStage); };
+    const auto moves = [&](int ms) {
+        const QImage before = stage();
+        return XSession::waitFor([&] { return stage() != before; }, ms);
+    };
+    QTest::qWait(500);
+    m_desktop.key("Return"); // 开始实验 has the keyboard
+    QVERIFY2(XSession::waitFor([&] { return !blank(stage()); }, 30000), "Return does not start the movie");
+    QVERIFY2(moves(5000), "the movie does not play");
+    m_desktop.key("Return"); // and now 停止实验
+    QTest::qWait(1000);
+    QVERIFY2(!moves(2000), "Return does not stop the movie");
+    m_desktop.key("Escape");
+    QVERIFY2(m_desktop.waitForNoWindow("^化学实验"), "Esc does not close the player");
+    QVERIFY(XSession::waitFor([&] { return m_desktop.activeWindow() == element; }));
+    m_desktop.key("Escape");
+    QVERIFY2(m_desktop.waitForNoWindow("^钠元素"), "Esc does not close sodium's window");
+
+    QVERIFY(XSession::waitFor([&] { return m_desktop.activeWindow() == main; }));
+    m_desktop.key("F11");
+    const Window present = m_desktop.waitForWindow("^Kelvora 全屏演示$");
+    QVERIFY2(present, "F11 does not show the table full screen");
+    QVERIFY(XSession::waitFor([&] { return m_desktop.geometry(present).size() == m_desktop.grab().size(); }));
+    m_desktop.key("Escape");
+    QVERIFY2(m_desktop.waitForNoWindow("^Kelvora 全屏演示$"), "Esc does not end the full screen");
+    QVERIFY(XSession::waitFor([&] { return m_desktop.activeWindow() == main; }));
 }
 
 QTEST_GUILESS_MAIN(tst_desktop)
