@@ -13,9 +13,11 @@
 #include <QTest>
 #include <QXmlStreamReader>
 
+#include "chem/molarmass.h"
 #include "data/database.h"
 #include "data/queries.h"
 #include "data/recordfile.h"
+#include "tools/atomicweights.h"
 
 // The database as shipped: the element.mdb that the build generates from data/, with
 // the lab pages beside it, checked against the facts it must hold and against two
@@ -40,6 +42,7 @@ class tst_shipped_data : public QObject
     void weightsAreTheStandardAtomicWeightsRounded();
     void formulaWeightsAreTheRoundedSumOfStandardWeights_data();
     void formulaWeightsAreTheRoundedSumOfStandardWeights();
+    void calculatorWeightsAreTheStandardAtomicWeights();
     void solubilityWordsFitTheirFigures_data();
     void solubilityWordsFitTheirFigures();
     void compoundsMeltBelowTheirBoilingPoint();
@@ -158,9 +161,7 @@ const QList<QPair<QString, QString>> kStandardAtomicWeights{
 // A weight in units of 10⁻⁹, so that sums and roundings are exact: "55.845" -> 55845000000.
 qint64 nanoUnits(const QString &decimal)
 {
-    const QStringList parts = decimal.split('.');
-    const QString fraction = parts.value(1).leftJustified(9, '0');
-    return parts[0].toLongLong() * 1'000'000'000 + fraction.toLongLong();
+    return Chem::Decimal::parse(decimal).value_or(Chem::Decimal{-1}).units;
 }
 
 // Rounded half-up to `figures` significant figures, in units of 10⁻⁹.
@@ -397,57 +398,6 @@ const KnownFault *knownFault(const QString &source, const QString &symbol, Fact 
 }
 
 // ---- compounds ---------------------------------------------------------------------
-
-// The digits at `pos` (a count or a coefficient), 1 where there are none.
-int readCount(const QString &text, qsizetype &pos)
-{
-    const qsizetype start = pos;
-    while (pos < text.size() && text[pos].isDigit())
-        ++pos;
-    return pos == start ? 1 : text.mid(start, pos - start).toInt();
-}
-
-// The formula weight of a formula as textbooks write it: CuSO₄·5H₂O, K₃[Fe(CN)₆],
-// 2PbCO₃·Pb(OH)₂, CH₃CH₂OH, CH₂=CH₂, HOOC—COOH. Nothing for a text it cannot read.
-std::optional<qint64> formulaWeight(QString formula, const QHash<QString, qint64> &weights)
-{
-    for (int digit = 0; digit < 10; ++digit)
-        formula.replace(QChar(0x2080 + digit), QChar('0' + digit));
-    qint64 total = 0;
-    for (const QString &part : formula.split(u'·')) {
-        qsizetype pos = 0;
-        const int coefficient = readCount(part, pos);
-        QList<QPair<QChar, qint64>> groups{{QChar(), 0}}; // closing bracket, weight so far
-        while (pos < part.size()) {
-            const QChar c = part[pos];
-            if (c == '(' || c == '[') {
-                groups.append({c == '(' ? QChar(')') : QChar(']'), 0});
-                ++pos;
-            } else if (c == ')' || c == ']') {
-                if (groups.size() < 2 || groups.last().first != c)
-                    return std::nullopt;
-                const qint64 group = groups.takeLast().second;
-                ++pos;
-                groups.last().second += group * readCount(part, pos);
-            } else if (c.isUpper() && c.unicode() < 0x80) {
-                QString symbol(c);
-                if (++pos < part.size() && part[pos].isLower() && part[pos].unicode() < 0x80)
-                    symbol += part[pos++];
-                if (!weights.contains(symbol))
-                    return std::nullopt;
-                groups.last().second += weights[symbol] * readCount(part, pos);
-            } else if (c == '=' || c == u'≡' || c == u'—') { // bonds of a condensed formula
-                ++pos;
-            } else {
-                return std::nullopt;
-            }
-        }
-        if (groups.size() != 1)
-            return std::nullopt;
-        total += coefficient * groups.first().second;
-    }
-    return total;
-}
 
 // The leading number of "801℃", "-114.1℃", "约 825℃（分解）"; nothing for words.
 std::optional<double> leadingTemperature(const QString &text)
@@ -757,14 +707,33 @@ void tst_shipped_data::formulaWeightsAreTheRoundedSumOfStandardWeights()
     static const QRegularExpression twoDecimals("^\\d+\\.\\d\\d$");
     QVERIFY2(twoDecimals.match(printed).hasMatch(), qPrintable(printed));
 
-    QHash<QString, qint64> weights;
+    Chem::Weights weights;
     for (const auto &[symbol, weight] : kStandardAtomicWeights)
-        weights.insert(symbol, nanoUnits(weight));
-    const std::optional<qint64> sum = formulaWeight(formula, weights);
-    QVERIFY2(sum, qPrintable(formula + " is not readable"));
-    constexpr qint64 hundredth = 10'000'000;
-    const qint64 rounded = (*sum + hundredth / 2) / hundredth;
-    QCOMPARE(printed, QString("%1.%2").arg(rounded / 100).arg(rounded % 100, 2, 10, QChar('0')));
+        weights.add(symbol, weight, {});
+    Chem::FormulaError error;
+    const Chem::Formula f = Chem::parseFormula(formula, weights, error);
+    QVERIFY2(!error.isError(), qPrintable(formula + ": " + error.message));
+    const Chem::MolarMass mass = Chem::molarMass(f, weights, Chem::Weights::Set::Standard);
+    QCOMPARE(mass.error, QString());
+    QCOMPARE(Chem::totalText(mass, Chem::Weights::Set::Standard), printed);
+}
+
+// The calculators' 元素周期表值 are these weights in full; elements without a standard
+// atomic weight have none.
+void tst_shipped_data::calculatorWeightsAreTheStandardAtomicWeights()
+{
+    QString error;
+    const Chem::Weights shipped = AtomicWeights::load(m_db, error);
+    QCOMPARE(error, QString());
+    QHash<QString, QString> standard;
+    for (const auto &[symbol, weight] : kStandardAtomicWeights)
+        standard.insert(symbol, weight);
+    for (const QString &symbol : shipped.symbols()) {
+        const std::optional<Chem::Decimal> ours = shipped.weight(symbol, Chem::Weights::Set::Standard);
+        QCOMPARE(ours ? ours->units : -1, standard.contains(symbol) ? nanoUnits(standard[symbol]) : -1);
+        standard.remove(symbol);
+    }
+    QCOMPARE(standard.keys(), QStringList());
 }
 
 void tst_shipped_data::solubilityWordsFitTheirFigures_data()

@@ -182,6 +182,11 @@ Recordset allCompounds(const QSqlDatabase &db)
                                    "compound_name");
 }
 
+Recordset atomicWeights(const QSqlDatabase &db, Lock lock)
+{
+    return selectAll(db, Schema::atomicWeightTable(), {}, {}, lock);
+}
+
 namespace {
 
 QString rowsIn(const RowRange &range, QStringList &params, const QString &rowid = "rowid")

@@ -49,6 +49,9 @@ Recordset compoundNames(const QSqlDatabase &db); // compound_name, duplicates in
 Recordset compoundByName(const QSqlDatabase &db, const QString &name, Lock lock = Lock::ReadOnly);
 Recordset allCompounds(const QSqlDatabase &db);
 
+// atomic_weight: element_symbol, standard_weight, textbook_weight, in file order
+Recordset atomicWeights(const QSqlDatabase &db, Lock lock = Lock::ReadOnly);
+
 // A list of names read a part at a time: the rows after the row `after` (a
 // Recordset::rowId; 0: from the first) up to the row `last` (0: to the end), at most
 // `limit` of them (0: all).

@@ -106,6 +106,20 @@ const TableSchema &elementPinyinTable()
     return t;
 }
 
+const TableSchema &atomicWeightTable()
+{
+    static const TableSchema t{"atomic_weight",
+                               {"element_symbol", "standard_weight", "textbook_weight"},
+                               {},
+                               "element_symbol",
+                               {},
+                               nullptr,
+                               "element_symbol",
+                               false,
+                               {"element_symbol"}};
+    return t;
+}
+
 const TableSchema &hanziPinyinTable()
 {
     static const TableSchema t{"hanzi_pinyin", {"hanzi", "readings"}, {}, {}, {"hanzi"}};
@@ -173,9 +187,9 @@ const TableSchema &searchPendingTable()
 const QList<const TableSchema *> &tables()
 {
     static const QList<const TableSchema *> all{
-        &elementTable(),      &labTable(),           &danzhiTable(),      &compoundTable(),
-        &elementTodayTable(), &elementPinyinTable(), &hanziPinyinTable(), &searchKeyTable(),
-        &searchRecordTable(), &searchPendingTable()};
+        &elementTable(),      &labTable(),           &danzhiTable(),       &compoundTable(),
+        &elementTodayTable(), &elementPinyinTable(), &atomicWeightTable(), &hanziPinyinTable(),
+        &searchKeyTable(),    &searchRecordTable(),  &searchPendingTable()};
     return all;
 }
 
@@ -216,6 +230,7 @@ QStringList roleStatements(int readerConnections)
             QString("GRANT SELECT ON %1 TO %2").arg(all.join(", "), readerRole),
             QString("GRANT INSERT, UPDATE ON %1, %2 TO %3")
                 .arg(danzhiTable().name, compoundTable().name, editorRole),
+            QString("GRANT UPDATE ON %1 TO %2").arg(atomicWeightTable().name, editorRole),
             QString("GRANT INSERT, UPDATE, DELETE ON %1 TO %2").arg(derived.join(", "), editorRole)};
 }
 

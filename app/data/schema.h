@@ -36,6 +36,9 @@ const TableSchema &compoundTable();
 // element_table_list, then remarks) and the pinyin of every element name.
 const TableSchema &elementTodayTable();
 const TableSchema &elementPinyinTable();
+// The atomic weights of the calculators: IUPAC's standard weights and the values
+// textbooks print, which a teacher may change.
+const TableSchema &atomicWeightTable();
 // The search: the readings of every Chinese character, the keys of every substance and
 // compound, and the rows changed since the keys were last brought up to date.
 const TableSchema &hanziPinyinTable();
