@@ -8,6 +8,8 @@
 //   holding the first compound name.
 // - Ctrl+F: a window of 查找's size with a box and a list; each keystroke fills the list
 //   from one indexed query (compound names that begin with the text).
+// - 工具 → its first item: a window of 相对分子质量's size with a box; each keystroke
+//   writes the box's text into a label below it.
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -16,6 +18,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -118,6 +121,23 @@ void openFind(QWidget *parent)
     find->activateWindow();
 }
 
+void openCalculator(QWidget *parent)
+{
+    static QWidget *calculator = nullptr;
+    if (!calculator) {
+        calculator = new QWidget(parent, Qt::Tool);
+        calculator->setWindowTitle("floor");
+        calculator->setFixedSize(tw(9000), tw(5880));
+        auto *box = new QLineEdit(calculator);
+        box->setGeometry(twRect(1320, 240, 5160, 420));
+        auto *result = new QLabel(calculator);
+        result->setGeometry(twRect(240, 1140, 8520, 600));
+        QObject::connect(box, &QLineEdit::textChanged, result, &QLabel::setText);
+    }
+    calculator->show();
+    calculator->activateWindow();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -130,6 +150,9 @@ int main(int argc, char *argv[])
     QMainWindow main;
     main.setWindowTitle("floor");
     main.menuBar()->addMenu("系统管理(&S)");
+    QMenu *tools = main.menuBar()->addMenu("工具(&T)");
+    QObject::connect(tools->addAction("相对分子质量…"), &QAction::triggered, &main,
+                     [&main] { openCalculator(&main); });
     auto *client = new QWidget(&main);
     main.setCentralWidget(client);
     for (int n = 1; n <= 112; ++n) {

@@ -236,14 +236,18 @@ class Display_
         return nowMs();
     }
 
-    void ctrlKey(KeySym key)
+    void ctrlKey(KeySym key) { chord(XK_Control_L, key); }
+    void altKey(KeySym key) { chord(XK_Alt_L, key); }
+
+    // `key` pressed while `modifier` is held.
+    void chord(KeySym modifier, KeySym key)
     {
-        const KeyCode control = XKeysymToKeycode(m_dpy, XK_Control_L);
+        const KeyCode held = XKeysymToKeycode(m_dpy, modifier);
         const KeyCode code = XKeysymToKeycode(m_dpy, key);
-        XTestFakeKeyEvent(m_dpy, control, True, CurrentTime);
+        XTestFakeKeyEvent(m_dpy, held, True, CurrentTime);
         XTestFakeKeyEvent(m_dpy, code, True, CurrentTime);
         XTestFakeKeyEvent(m_dpy, code, False, CurrentTime);
-        XTestFakeKeyEvent(m_dpy, control, False, CurrentTime);
+        XTestFakeKeyEvent(m_dpy, held, False, CurrentTime);
         XFlush(m_dpy);
     }
 
@@ -583,7 +587,7 @@ double quietAfter(const Program &p, Window w, double since)
                 return last > since && nowMs() - last > 120;
             },
             30000))
-        fail(p.name + ": the search window did not repaint within 30 s", since);
+        fail(p.name + ": the window did not repaint within 30 s", since);
     return x->tracked(w).lastBigPaint;
 }
 
@@ -617,6 +621,37 @@ SearchFigures typeInSearch(const Program &p, Window main, pid_t pid)
     }
     figures.memoryMb = double(residentKb(pid) - before) / 1024;
     return figures;
+}
+
+// Opens 工具 → 相对分子质量 from the keyboard (Alt+T, Enter) and types formulas into it key
+// by key; each keystroke is timed until the window has painted its result.
+std::vector<double> typeInCalculator(const Program &p, Window main)
+{
+    static const char *const formulas[] = {"CuSO4.5H2O", "NaCl", "CaCO3", "C6H12O6", "KMnO4", "NH4NO3"};
+    const auto [bx, by] = clientPoint(main, 20, 500); // a blank place: the window takes the focus
+    x->move(bx, by);
+    x->click();
+    x->wait(300);
+    const double t0 = nowMs();
+    x->altKey(XK_t);
+    x->wait(300);
+    x->key(XK_Return);
+    if (!x->pump([&] { return !x->painted(t0, 1).empty(); }, 30000))
+        fail(p.name + ": no calculator window", t0);
+    const Window calculator = x->painted(t0, 1)[0];
+    x->wait(500);
+    std::vector<double> keystrokes;
+    for (const char *formula : formulas) {
+        for (const char *c = formula; *c; ++c) {
+            const double pressed = nowMs();
+            x->type(*c);
+            keystrokes.push_back(quietAfter(p, calculator, pressed) - pressed);
+        }
+        x->ctrlKey(XK_a);
+        x->key(XK_BackSpace);
+        quietAfter(p, calculator, nowMs());
+    }
+    return keystrokes;
 }
 
 double median(std::vector<double> v)
@@ -888,11 +923,11 @@ int main(int argc, char *argv[])
     const Program floorShipped{"floor", {argv[3], argv[4]}, 356, 124};
     const Program floorBig{"floor", {argv[3], argv[5]}, 356, 124};
     // XBENCH_RUNS: runs of each program per measure (start: three times as many);
-    // XBENCH_ONLY: a list of the measures to run (start, click, search, editor, experiments),
+    // XBENCH_ONLY: a list of the measures to run (start, click, search, editor, experiments, tools),
     // all by default.
     const int runs = std::getenv("XBENCH_RUNS") ? std::atoi(std::getenv("XBENCH_RUNS")) : 5;
-    const std::string only =
-        std::getenv("XBENCH_ONLY") ? std::getenv("XBENCH_ONLY") : "start click search editor experiments";
+    const std::string only = std::getenv("XBENCH_ONLY") ? std::getenv("XBENCH_ONLY")
+                                                        : "start click search editor experiments tools";
     auto wanted = [&](const char *measure) { return only.find(measure) != std::string::npos; };
 
     std::printf("%-52s %9s %9s %s %6s   %s\n", "Measure (median of runs, interleaved)", "Kelvora", "Floor",
@@ -971,6 +1006,22 @@ int main(int argc, char *argv[])
     if (wanted("search")) {
         searchRows("shipped", shipped, floorShipped);
         searchRows(bigName, big, floorBig);
+    }
+    if (wanted("tools")) {
+        std::vector<double> keysK, keysF;
+        for (int i = 0; i < runs; ++i) {
+            for (const Program *p : {&shipped, &floorShipped}) {
+                pid_t pid = 0;
+                const Window main = startToMainWindow(*p, pid);
+                x->wait(1000);
+                const std::vector<double> keys = typeInCalculator(*p, main);
+                auto &all = p == &shipped ? keysK : keysF;
+                all.insert(all.end(), keys.begin(), keys.end());
+                stop(pid);
+            }
+        }
+        row("Keystroke -> 相对分子质量 painted, median", {Bench::percentile(keysK, 0.5)},
+            {Bench::percentile(keysF, 0.5)}, "ms", "< 16 ms");
     }
     if (wanted("experiments"))
         experimentRows(shipped, std::max(runs, 2));

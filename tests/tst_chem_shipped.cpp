@@ -1,13 +1,11 @@
 #include <QDir>
-#include <QFile>
 #include <QRegularExpression>
 #include <QSet>
-#include <QSqlQuery>
 #include <QTest>
 
 #include "chem/equation.h"
 #include "data/database.h"
-#include "data/schema.h"
+#include "support/shippedequations.h"
 #include "tools/atomicweights.h"
 
 // Every equation the program ships — in the remarks and other texts of substances and
@@ -23,11 +21,7 @@ class tst_chem_shipped : public QObject
     void theEquationsThatAreNotOneReactionAreWhatTheySeem();
 
   private:
-    struct Found
-    {
-        QString where; // the record or page it stands in
-        QString text;
-    };
+    using Found = ShippedEquations::Found;
     QList<Found> m_equations;
     QList<Found> m_chains; // A → B → C: several steps in one line
     QSqlDatabase m_db;
@@ -35,39 +29,6 @@ class tst_chem_shipped : public QObject
 };
 
 namespace {
-
-// A species as the data writes it, with a note in brackets (稀, 胶体, 蓝色); equations join
-// them with " + " (or " − " for electrons given off) and their sides with an arrow between
-// blanks; a condition in brackets may follow.
-// A coefficient may be a term in x, a nuclide its mass number: (x+2)H₂O, ²³⁸U, β⁻.
-const QString species =
-    "(?:\\d*|\\(x\\+\\d\\))[⁰¹²³⁴⁵⁶⁷⁸⁹]*[A-Za-zβ(\\[][A-Za-z0-9₀-₉ₙₓ₋⁰¹²³⁴⁵⁶⁷⁸⁹⁺⁻()\\[\\]·←=≡—↑↓]*"
-    "(?:（[^（）A-Za-z]*）)?[↑↓]?";
-const QString side = QString("%1(?: ?[+−] %1)*").arg(species);
-const QRegularExpression equation(
-    QString("(?<![A-Za-z0-9₀-₉⁰¹²³⁴⁵⁶⁷⁸⁹⁺⁻)\\]])%1 (?:=|⇌|→|══) %1(?:（[^（）]*）)?((?: (?:=|⇌|→) %1)*)")
-        .arg(side));
-
-// Texts of a lab page as its reader sees them: each equation line, the arrow's span
-// written as " = " with its condition after the equation.
-QStringList labEquations(const QString &page)
-{
-    static const QRegularExpression line("<p class=\"eq\">(.*)</p>");
-    static const QRegularExpression arrow("<span class=\"eqs( rev)?\">(?:<i>([^<]*)</i>)?</span>");
-    static const QRegularExpression note("<small>[^<]*</small>");
-    QStringList found;
-    for (const QRegularExpressionMatch &m : line.globalMatch(page)) {
-        QString text = m.captured(1);
-        text.remove(note);
-        const QRegularExpressionMatch a = arrow.match(text);
-        if (!a.hasMatch())
-            continue;
-        const QString condition = a.captured(2);
-        text.replace(a.capturedStart(), a.capturedLength(), a.captured(1).isEmpty() ? " = " : " ⇌ ");
-        found << (condition.isEmpty() ? text : text + "（" + condition + "）");
-    }
-    return found;
-}
 
 QList<int> printedCoefficients(const Chem::Equation &e)
 {
@@ -210,27 +171,11 @@ void tst_chem_shipped::initTestCase()
     QString error;
     m_weights = AtomicWeights::load(m_db, error);
     QCOMPARE(error, QString());
-    for (const TableSchema *table : {&Schema::danzhiTable(), &Schema::compoundTable()}) {
-        QSqlQuery query(m_db);
-        QVERIFY(query.exec(QString("SELECT %1, %2 FROM %3 ORDER BY rowid")
-                               .arg(table->nameColumn, table->columns.join(", "), table->name)));
-        while (query.next()) {
-            for (int c = 1; c <= table->columns.size(); ++c) {
-                const QString text = query.value(c).toString();
-                for (const QRegularExpressionMatch &m : equation.globalMatch(text)) {
-                    const Found found{query.value(0).toString(), m.captured()};
-                    (m.captured(1).isEmpty() ? m_equations : m_chains) << found;
-                }
-            }
-        }
-    }
-    const QDir labs(QString(KELVORA_SOURCE_DIR) + "/data/labs");
-    for (const QString &page : labs.entryList({"*.html"})) {
-        QFile file(labs.filePath(page));
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        for (const QString &text : labEquations(QString::fromUtf8(file.readAll())))
-            m_equations << Found{page, text};
-    }
+    const QList<ShippedEquations::Found> all =
+        ShippedEquations::read(m_db, QString(KELVORA_SOURCE_DIR) + "/data/labs", error);
+    QCOMPARE(error, QString());
+    for (const ShippedEquations::Found &found : all)
+        (found.chain ? m_chains : m_equations) << found;
     qInfo("%lld equations, %lld chains", qlonglong(m_equations.size()), qlonglong(m_chains.size()));
     QVERIFY(m_equations.size() > 500);
 }

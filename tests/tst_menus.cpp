@@ -129,6 +129,7 @@ void tst_menus::accessKeysOpenTheirMenus_data()
     QTest::addColumn<QString>("menu");
     QTest::newRow("Alt+P") << int(Qt::Key_P) << "ME_PROGRAM";
     QTest::newRow("Alt+S") << int(Qt::Key_S) << "sys_manage";
+    QTest::newRow("Alt+T") << int(Qt::Key_T) << "ME_TOOLS";
     QTest::newRow("Alt+H") << int(Qt::Key_H) << "ME_HELP";
 }
 

@@ -33,6 +33,9 @@
 #include "shell/frmSound.h"
 #include "table/PeriodicTable.h"
 #include "table/frmPresent.h"
+#include "tools/frmAmount.h"
+#include "tools/frmBalance.h"
+#include "tools/frmFormulaMass.h"
 #include "viewers/frmCompound.h"
 #include "viewers/frmDanZhi.h"
 
@@ -55,19 +58,28 @@ struct MenuDef
 };
 
 const MenuDef menus[] = {
-    {"程序(&P)", "ME_PROGRAM",
+    {"程序(&P)",
+     "ME_PROGRAM",
      {{"插件安装", "install", Qt::CTRL | Qt::Key_I, "menu-install"},
       {"打印(&P)…", "ME_PRINT", Qt::CTRL | Qt::Key_P, "menu-print"},
       {"导出为 PDF(&E)…", "ME_PDF", Qt::CTRL | Qt::Key_E, "menu-pdf"},
       {"退出", "ME_QUIT", Qt::CTRL | Qt::Key_Q, "menu-quit"}}},
-    {"系统管理(&S)", "sys_manage",
+    {"系统管理(&S)",
+     "sys_manage",
      {{"后台单质管理", "Danzhi_do", Qt::CTRL | Qt::Key_D, "menu-substance-editor"},
       {"后台化合物管理", "Compound_do", Qt::CTRL | Qt::Key_C, "menu-compound-editor"}}},
-    {"查看(&V)", "ME_VIEW",
+    {"查看(&V)",
+     "ME_VIEW",
      {{"查找(&F)…", "ME_FIND", Qt::CTRL | Qt::Key_F, "menu-find"},
       {"现行元素周期表(&N)", "ME_TODAY", Qt::Key_unknown, "menu-table"},
       {"全屏演示(&P)", "ME_PRESENT", QKeyCombination(Qt::Key_F11), "menu-present"}}},
-    {"帮助(&H)", "ME_HELP",
+    {"工具(&T)",
+     "ME_TOOLS",
+     {{"相对分子质量…", "ME_FORMULA_MASS", Qt::Key_unknown, "menu-formula-mass"},
+      {"配平化学方程式…", "ME_BALANCE", Qt::Key_unknown, "menu-balance"},
+      {"物质的量…", "ME_AMOUNT", Qt::Key_unknown, "menu-amount"}}},
+    {"帮助(&H)",
+     "ME_HELP",
      {{"特别声明", "ME_SOUND", Qt::CTRL | Qt::Key_T, "menu-globe"},
       {"关于", "ME_ABOUT", Qt::CTRL | Qt::Key_A, "menu-fox"}}},
 };
@@ -136,6 +148,17 @@ template <class Window> bool build(QPointer<Window> &next)
     return true;
 }
 
+// Shows a calculator window, made and loaded at its first use, else brought to the front.
+template <class Window> void showTool(QPointer<Window> &window, QWidget *owner)
+{
+    if (!window) {
+        window = new Window(owner);
+        window->load();
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
 }
 
 mainform::mainform(QWidget *parent)
@@ -187,6 +210,12 @@ void mainform::buildMenus()
     connect(findChild<QAction *>("Compound_do"), &QAction::triggered, this,
             [this] { compound_modify(this).exec(); });
     connect(findChild<QAction *>("ME_FIND"), &QAction::triggered, this, &mainform::ME_FIND_Click);
+    connect(findChild<QAction *>("ME_FORMULA_MASS"), &QAction::triggered, this,
+            [this] { showTool(m_frmFormulaMass, this); });
+    connect(findChild<QAction *>("ME_BALANCE"), &QAction::triggered, this,
+            [this] { showTool(m_frmBalance, this); });
+    connect(findChild<QAction *>("ME_AMOUNT"), &QAction::triggered, this,
+            [this] { showTool(m_frmAmount, this); });
     connect(findChild<QAction *>("ME_PRESENT"), &QAction::triggered, this, &mainform::ME_PRESENT_Click);
     // The table on paper or in a PDF, as the user has chosen it.
     const Printing::Page table = [](QPainter &painter, const QRectF &page, bool greys) {

@@ -6,7 +6,10 @@
 #include "data/search.h"
 
 class formelement;
+class frmAmount;
+class frmBalance;
 class frmFind;
+class frmFormulaMass;
 class frmPresent;
 class frmCompound;
 class frmDanZhi;
@@ -63,4 +66,7 @@ private:
     bool m_painted = false;
     QPointer<frmFind> m_frmFind;
     QPointer<frmPresent> m_frmPresent;
+    QPointer<frmFormulaMass> m_frmFormulaMass;
+    QPointer<frmBalance> m_frmBalance;
+    QPointer<frmAmount> m_frmAmount;
 };

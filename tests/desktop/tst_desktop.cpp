@@ -40,8 +40,10 @@ private slots:
     void editorsAddAndModify();
     void everyMenuItemOpensItsWindow();
     void keysAloneReachEverything();
+    void calculatorsAnswerWhatIsTyped_data();
+    void calculatorsAnswerWhatIsTyped();
 
-private:
+  private:
     using Window = XSession::Window;
 
     // Starts the program, closes the splash and returns the main window.
@@ -681,6 +683,86 @@ void tst_desktop::keysAloneReachEverything()
     QVERIFY(XSession::waitFor([&] { return m_desktop.geometry(present).size() == m_desktop.grab().size(); }));
     m_desktop.key("Escape");
     QVERIFY2(m_desktop.waitForNoWindow("^Kelvora 全屏演示$"), "Esc does not end the full screen");
+    QVERIFY(XSession::waitFor([&] { return m_desktop.activeWindow() == main; }));
+}
+
+// A click on a control of a calculator window, then the text typed over what it holds.
+struct CalculatorStep
+{
+    QRect place; // twips
+    QString text;
+};
+Q_DECLARE_METATYPE(QList<CalculatorStep>)
+
+void tst_desktop::calculatorsAnswerWhatIsTyped_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<int>("downs"); // where the item stands in 工具
+    QTest::addColumn<QList<CalculatorStep>>("steps");
+    QTest::addColumn<QRect>("copy"); // its 复制结果
+    QTest::addColumn<QString>("copied");
+
+    const QRect textbook(6720, 150, 2040, 300);
+    QTest::newRow("相对分子质量") << "^相对分子质量$" << 0
+                                  << QList<CalculatorStep>{{textbook, {}},
+                                                           {{1320, 240, 5160, 420}, "CuSO4.5H2O"}}
+                                  << QRect(5760, 5220, 1400, 420)
+                                  << "CuSO₄·5H₂O 的相对分子质量 = 64 + 32 + 16 × 4 + 5 × (1 × 2 + 16) = 250\n"
+                                     "元素质量比 Cu∶S∶O∶H = 64∶32∶144∶10 = 32∶16∶72∶5";
+    QTest::newRow("配平化学方程式") << "^配平化学方程式$" << 1
+                                    << QList<CalculatorStep>{{{1740, 240, 8520, 420},
+                                                              "Cu + HNO3 = Cu(NO3)2 + NO + H2O"}}
+                                    << QRect(7260, 5460, 1400, 420)
+                                    << "3Cu + 8HNO₃(稀) ══ 3Cu(NO₃)₂ + 2NO↑ + 4H₂O\n配平结果";
+    QTest::newRow("配平化学方程式, 检查")
+        << "^配平化学方程式$" << 1
+        << QList<CalculatorStep>{{{3060, 750, 2400, 300}, {}}, {{1740, 240, 8520, 420}, "4H2 + 2O2 = 4H2O"}}
+        << QRect(7260, 5460, 1400, 420)
+        << "4H₂ + 2O₂ ══ 4H₂O\n没有化简\n各系数有公约数 2，应化简为：2H₂ + O₂ ══ 2H₂O";
+    QTest::newRow("物质的量")
+        << "^物质的量$" << 2
+        << QList<CalculatorStep>{{{7200, 150, 2040, 300}, {}},
+                                 {{1320, 240, 3000, 420}, "NaCl"},
+                                 {{2400, 4005, 1800, 420}, "100"},
+                                 {{2400, 4485, 1800, 420}, "1.00"}}
+        << QRect(7260, 6540, 1400, 420)
+        << "NaCl\nn = c × V = 1.00 mol/L × 0.100 L = 0.100 mol\nm = n × M = 0.100 mol × 58.5 g/mol = 5.85 g";
+}
+
+// Each calculator from the 工具 menu by the keyboard, used with the mouse and keyboard, its
+// answer read back from the clipboard as the student would paste it into homework.
+void tst_desktop::calculatorsAnswerWhatIsTyped()
+{
+    QFETCH(QString, window);
+    QFETCH(int, downs);
+    QFETCH(QList<CalculatorStep>, steps);
+    QFETCH(QRect, copy);
+    QFETCH(QString, copied);
+    const Window main = startProgram();
+    QVERIFY2(main, "no main window");
+    m_desktop.key("alt+t");
+    QTest::qWait(200);
+    for (int i = 0; i < downs; ++i)
+        m_desktop.key("Down");
+    m_desktop.key("Return");
+    const Window calculator = m_desktop.waitForWindow(window);
+    QVERIFY2(calculator, qPrintable(window));
+    QVERIFY(XSession::waitFor([&] { return m_desktop.activeWindow() == calculator; }));
+    for (const CalculatorStep &step : steps) {
+        m_desktop.click(centreOf(calculator, step.place));
+        if (!step.text.isEmpty()) {
+            m_desktop.key("ctrl+a");
+            m_desktop.type(step.text);
+        }
+    }
+    m_desktop.click(centreOf(calculator, copy));
+    QVERIFY2(XSession::waitFor([&] { return m_desktop.clipboard().startsWith(copied); }),
+             qPrintable(m_desktop.clipboard()));
+    m_desktop.screenshot(QDir(qEnvironmentVariable("KELVORA_SNAP_DIR", QDir::currentPath()))
+                             .filePath(QString("calculator_%1.png").arg(QTest::currentDataTag())));
+    // its own window: closing it leaves the main window
+    m_desktop.key("alt+F4");
+    QVERIFY(m_desktop.waitForNoWindow(window));
     QVERIFY(XSession::waitFor([&] { return m_desktop.activeWindow() == main; }));
 }
 

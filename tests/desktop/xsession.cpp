@@ -339,6 +339,11 @@ void XSession::type(const QString &text)
     run("xdotool", {"type", "--delay", "40", text});
 }
 
+QString XSession::clipboard() const
+{
+    return run("xclip", {"-o", "-selection", "clipboard"});
+}
+
 QImage XSession::grab() const
 {
     // Xvfb keeps its screen as an XWD file: a big-endian header, a colour map, the pixels.

@@ -16,7 +16,7 @@
 // an Xvfb server on a free display with the openbox window manager, real X input through
 // xdotool, windows found by name and their properties read back (xdotool, xprop), and
 // screenshots straight from the server's frame buffer. Needs the Debian packages xvfb,
-// openbox, xdotool, x11-utils and x11-xserver-utils. Nothing here links the program:
+// openbox, xdotool, x11-utils, x11-xserver-utils and xclip. Nothing here links the program:
 // only what a user sees and does.
 //
 //     XSession desktop;
@@ -97,6 +97,9 @@ public:
     // Types `text` as key presses (any Unicode text, Chinese included; up to as many
     // different characters outside the keyboard map as it has spare keys, about 19).
     void type(const QString &text);
+
+    // The text the program put on the clipboard (CLIPBOARD, as Ctrl+V would paste it).
+    QString clipboard() const;
 
     // The whole screen as it is now.
     QImage grab() const;
