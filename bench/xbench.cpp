@@ -455,8 +455,10 @@ std::string sizeOf(const std::string &database)
     char name[32];
     if (compounds >= 1000000)
         std::snprintf(name, sizeof name, "%gM", double(compounds / 100000) / 10);
-    else
+    else if (compounds >= 1000)
         std::snprintf(name, sizeof name, "%ldk", compounds / 1000);
+    else
+        std::snprintf(name, sizeof name, "%ld", compounds);
     return name;
 }
 

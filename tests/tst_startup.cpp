@@ -23,6 +23,7 @@
 #include "shell/FrmBook.h"
 #include "shell/mainform.h"
 #include "support/fixture.h"
+#include "table/PeriodicTable.h"
 
 // Start-up, the program folder, the main window's frame and the two ways to end.
 class tst_startup : public QObject
@@ -37,6 +38,7 @@ private slots:
     void programFolder();
     void databaseOpensBeforeAnythingShows();
     void splashHandsOverOnTimerOrEarlyClose();
+    void mainWindowIsBuiltBehindTheSplash();
     void badDatabaseShowsItsErrorAndNoWindow_data();
     void badDatabaseShowsItsErrorAndNoWindow();
     void menuAndStatusBar();
@@ -121,6 +123,23 @@ void tst_startup::splashHandsOverOnTimerOrEarlyClose()
         QVERIFY(!splash.isVisible());
         main.close();
     }
+}
+
+// The splash shows first: the main window's table is made once the splash is on the
+// screen, while the main window stays hidden behind it.
+void tst_startup::mainWindowIsBuiltBehindTheSplash()
+{
+    QVERIFY(Fixture::install());
+    mainform main;
+    FrmBook splash(main);
+    QVERIFY(splash.load());
+    QVERIFY(!main.findChild<PeriodicTable *>());
+    splash.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&splash));
+    QTRY_VERIFY(main.findChild<PeriodicTable *>());
+    QVERIFY(!main.isVisible());
+    QVERIFY(splash.isVisible());
+    QCOMPARE(main.panelText(4), "单击按钮参看元素详细资料");
 }
 
 void tst_startup::badDatabaseShowsItsErrorAndNoWindow_data()

@@ -1,8 +1,11 @@
 #include "FrmBook.h"
 
+#include <utility>
+
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
@@ -72,13 +75,31 @@ bool FrmBook::load()
 {
     m_timer->start();
     QCoreApplication::processEvents();
-    const QString error = m_main.load();
+    const QString error = m_main.openDatabase();
     if (!error.isEmpty()) {
         m_timer->stop();
         QMessageBox::critical(nullptr, "Kelvora", error);
         return false;
     }
     return true;
+}
+
+// The main window is built once this window is on the screen: it shows first.
+void FrmBook::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    if (!std::exchange(m_painted, true))
+        QTimer::singleShot(0, &m_main, &mainform::build);
+}
+
+// Alt+F4 closes the window also where it reaches the window rather than the window
+// manager (as in the moment a window manager gives a new window the focus).
+void FrmBook::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F4 && event->modifiers() == Qt::AltModifier)
+        close();
+    else
+        QWidget::keyPressEvent(event);
 }
 
 void FrmBook::closeEvent(QCloseEvent *event)

@@ -5,8 +5,9 @@
 class QTimer;
 class mainform;
 
-// The splash window: loads the main window while hidden, shows for five seconds and
-// hands over to the main window when it closes, early or on time.
+// The splash window: opens the database while hidden, shows for five seconds while the
+// main window is built behind it, and hands over to the main window when it closes, early
+// or on time.
 class FrmBook final : public QWidget
 {
     Q_OBJECT
@@ -14,14 +15,17 @@ class FrmBook final : public QWidget
 public:
     explicit FrmBook(mainform &main, QWidget *parent = nullptr);
 
-    // Starts the timer and loads the main window without showing it. On failure the
-    // error is shown in a message box and false is returned: nothing is shown.
+    // Starts the timer and opens the main window's database without showing anything. On
+    // failure the error is shown in a message box and false is returned: nothing is shown.
     bool load();
 
 protected:
-    void closeEvent(QCloseEvent *event) override;
+  void paintEvent(QPaintEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override;
+  void closeEvent(QCloseEvent *event) override;
 
 private:
     mainform &m_main;
     QTimer *m_timer;
+    bool m_painted = false;
 };

@@ -139,7 +139,7 @@ template <class Window> void showModeless(QPointer<Window> &window, QPointer<Win
 // Builds the window `next` stands for unless it is there; true when it was built. It is
 // drawn once off the screen, so that its styles, fonts and glyphs are ready for its first
 // paint on the screen.
-template <class Window> bool build(QPointer<Window> &next)
+template <class Window> bool buildAhead(QPointer<Window> &next)
 {
     if (next)
         return false;
@@ -167,6 +167,13 @@ mainform::mainform(QWidget *parent)
 {
     setObjectName("mainform");
     setWindowTitle("Kelvora v" KELVORA_VERSION " 正式版");
+    buildStatusBar();
+}
+
+void mainform::build()
+{
+    if (m_table)
+        return;
     auto *client = new ClientArea(this);
     client->setObjectName("client");
     setCentralWidget(client);
@@ -174,12 +181,19 @@ mainform::mainform(QWidget *parent)
     connect(m_table, &PeriodicTable::Command1_Click, this, &mainform::Command1_Click);
     connect(m_table, &PeriodicTable::showPanelText, this, &mainform::setPanelText);
     buildMenus();
-    buildStatusBar();
+    SetMenuBitmaps();
     // The client area below the menu bar is 11880 x 7905 twips, designed to stand at 60,555
     // on the screen. The frame is placed so that it does without a window manager; with
     // one, the title bar pushes it down rather than off the top of the screen.
     resize(tw(11880), tw(7905) + menuBar()->sizeHint().height());
     move(tw(60), tw(555) - menuBar()->sizeHint().height());
+}
+
+void mainform::setVisible(bool visible)
+{
+    if (visible)
+        build();
+    QMainWindow::setVisible(visible);
 }
 
 mainform::~mainform()
@@ -331,8 +345,14 @@ void mainform::StartInstaller()
 
 QString mainform::load()
 {
+    const QString error = openDatabase();
+    build();
+    return error;
+}
+
+QString mainform::openDatabase()
+{
     Module1::database_path = Module1::program_folder();
-    SetMenuBitmaps();
     Module1::record_edited = false;
     Module1::flash_folder = Module1::database_path + "flash/";
     Module1::pic_folder = Module1::database_path + "pic/";
@@ -424,7 +444,7 @@ void mainform::prepareElementWindows()
 {
     if (!isVisible() || (m_formelement && m_formelement->isVisible()))
         return;
-    if (build(m_nextFormelement) || build(m_nextFrmDanZhi) || build(m_nextFrmCompound))
+    if (buildAhead(m_nextFormelement) || buildAhead(m_nextFrmDanZhi) || buildAhead(m_nextFrmCompound))
         QTimer::singleShot(0, this, &mainform::prepareElementWindows);
 }
 

@@ -27,9 +27,16 @@ public:
     explicit mainform(QWidget *parent = nullptr);
     ~mainform() override;
 
-    // The load steps: folders, menu pictures, the edited flag, the database. Returns the
-    // error's text when the database cannot be opened, else the empty text.
+    // The load steps: the database (openDatabase) and the window's controls (build).
+    // Returns the error's text when the database cannot be opened, else the empty text.
     QString load();
+    // The load steps up to the database: folders, the edited flag, the connection, the
+    // status bar's hint. What the splash does before anything shows.
+    QString openDatabase();
+    // The periodic table, the menus and their pictures, made once: by load(), by the
+    // splash once it is on the screen, or at the latest when this window shows.
+    void build();
+    void setVisible(bool visible) override;
 
     // Status bar panels are numbered 1 to 6 from the left.
     void setPanelText(int panel, const QString &text);

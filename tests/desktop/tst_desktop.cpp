@@ -239,11 +239,9 @@ void tst_desktop::splashClosedEarlyShowsTheMainWindowAtOnce()
     QVERIFY(m_desktop.windows(mainTitle).isEmpty());
     // On a busy machine the splash is mapped before the window manager gives it the keyboard.
     QVERIFY(XSession::waitFor([&] { return m_desktop.activeWindow() == splash; }, 3000));
-    // A user takes a moment to react. Keys sent in the very moment openbox focuses the
-    // window can reach the window instead of openbox's Alt+F4 binding (seen: 1 run in 10).
-    QTest::qWait(300);
 
-    // Alt+F4 reaches the splash, which hands over long before its five seconds.
+    // Alt+F4 closes the splash, through openbox's binding or, in the very moment openbox
+    // focuses it, through the splash's own; it hands over long before its five seconds.
     m_desktop.key("alt+F4");
     const Window main = m_desktop.waitForWindow(mainTitle, 3500);
     QVERIFY2(main, "the main window waits for the splash's timer");
