@@ -43,6 +43,7 @@ private slots:
     void badDatabaseShowsItsErrorAndNoWindow();
     void menuAndStatusBar();
     void noteOfTheUsersCopyStaysInTheStatusBar();
+    void settingsWithoutAHomeAreNotWritten();
     void qtOwnTextsInChinese();
     void closingTheMainWindowClosesTheConnection();
     void quitEndsAtOnce();
@@ -235,6 +236,27 @@ void tst_startup::noteOfTheUsersCopyStaysInTheStatusBar()
     QVERIFY(panel->toolTip().contains("“" + folder + "/shipped.mdb”是一个链接"));
     QCOMPARE(panel->accessibleDescription(), panel->toolTip());
     QVERIFY(!QFileInfo::exists(data.filePath("elsewhere")));
+}
+
+// Without a home (HOME unset, as some service managers start programs as root) the choice
+// of table is not kept: Qt would write it to /.config.
+void tst_startup::settingsWithoutAHomeAreNotWritten()
+{
+    QVERIFY(Fixture::install());
+    const QByteArray home = qgetenv("HOME"), config = qgetenv("XDG_CONFIG_HOME");
+    qunsetenv("HOME");
+    qunsetenv("XDG_CONFIG_HOME");
+    auto restore = qScopeGuard([&] {
+        qputenv("HOME", home);
+        qputenv("XDG_CONFIG_HOME", config);
+    });
+    QVERIFY(!QFileInfo::exists("/.config/Kelvora"));
+    {
+        mainform main;
+        QCOMPARE(main.load(), QString());
+        main.findChild<QAction *>("ME_TODAY")->toggle();
+    }
+    QVERIFY(!QFileInfo::exists("/.config/Kelvora"));
 }
 
 // Message box buttons and the text boxes' context menu come from Qt's own translations.

@@ -44,6 +44,7 @@ class tst_usercopy : public QObject
     void linksAreNotWrittenThrough_data();
     void linksAreNotWrittenThrough();
     void startsAtOnceTakeTurns();
+    void folderTheUserMayNotWrite();
 
   private:
     // Writes a release's element.mdb with `compounds` as its compound table.
@@ -615,6 +616,43 @@ void tst_usercopy::startsAtOnceTakeTurns()
                                              : QStringList({"水: 溶剂", "过氧化氢: 消毒", "氯化钠: 调味"}));
         QCOMPARE(values(copyPath(), "PRAGMA integrity_check"), QStringList{"ok"});
     }
+}
+
+// A real user (nobody) whose data folder lost its write permission: the start opens the
+// copy as it is and says so; with the permission back, the release arrives.
+void tst_usercopy::folderTheUserMayNotWrite()
+{
+    if (geteuid() != 0)
+        QSKIP("needs root to start as another user");
+    const auto start = [&] {
+        QProcess process;
+        process.start("setpriv", {"--reuid=nobody", "--regid=nogroup", "--clear-groups", "--",
+                                  QCoreApplication::applicationFilePath(), "--open-copy", m_shipped, m_user});
+        process.waitForFinished(60000);
+        const QStringList lines = QString::fromUtf8(process.readAllStandardOutput()).split('\n');
+        return UserCopy::Location{lines.value(0), lines.mid(1).join('\n').trimmed()};
+    };
+    QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                            QFile::ReadOther | QFile::ExeOther);
+    QVERIFY(QDir().mkpath(m_user));
+    QCOMPARE(run("chown", {"nobody:nogroup", m_user}), 0);
+    ship(firstRelease);
+    QCOMPARE(start().path, copyPath());
+    teacher({teacherChangesWater});
+    ship(waterCorrected);
+
+    QCOMPARE(run("chmod", {"a-w", m_user}), 0);
+    UserCopy::Location location = start();
+    QCOMPARE(location.path, copyPath());
+    QVERIFY2(location.note.startsWith("新版本的数据尚未合并：文件夹不能写入"), qPrintable(location.note));
+    QCOMPARE(compounds(), QStringList({"水: 教师写的", "过氧化氢: 消毒", "氯化钠: 调味"}));
+
+    QCOMPARE(run("chmod", {"u+w", m_user}), 0);
+    location = start();
+    QCOMPARE(location.note, QString());
+    QCOMPARE(values(copyPath(), "SELECT count(*) FROM compound"), QStringList{"3"});
+    QCOMPARE(values(basePath(), "SELECT uses FROM compound WHERE compound_name = '水'"),
+             QStringList{"溶剂、饮用"});
 }
 
 // Run with --open-copy SHIPPED FOLDER, the test program is one start of the program: it
