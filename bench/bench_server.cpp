@@ -2,8 +2,12 @@
 // beside the same database as element.mdb, in one run:
 //   1. an element hover (query, status panels, tooltip), median over many moves;
 //   2. a click until the element window and both viewers have painted;
-//   3. a classroom: 40 clients (own connections; a hover every 50 ms, a click every 5 s)
-//      and 2 editors saving one record every second, for KELVORA_BENCH_SECONDS (60) s.
+//   3. a school: 300 classroom programs, each connecting as Kelvora's data library does
+//      (as the classrooms' role made by init, its connection closed when idle and opened
+//      again at the next action), each with one burst a minute (a sweep of hovers and a
+//      click), and 2 editors saving one record every second, for KELVORA_BENCH_SECONDS
+//      (60) s, after the programs' start-up spread over half a minute, against a server
+//      of default settings (max_connections 100).
 #include <unistd.h>
 
 #include <atomic>
@@ -15,17 +19,22 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QMutex>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 
 #include "common/Module1.h"
 #include "common/application.h"
 #include "data/database.h"
 #include "data/queries.h"
+#include "data/schema.h"
+#include "data/server.h"
 #include "element/formelement.h"
 #include "shell/mainform.h"
 #include "support.h"
@@ -168,7 +177,7 @@ struct Load
 {
     QMutex lock;
     std::vector<double> queryMs;
-    std::atomic<int> queries{0}, errors{0}, saves{0}, refused{0};
+    std::atomic<int> queries{0}, errors{0}, saves{0}, refusedSaves{0}, refusedTeachers{0};
     QStringList savedTokens;
     QStringList errorTexts;
 
@@ -181,62 +190,76 @@ struct Load
     }
 };
 
-// A classroom computer: a hover every 50 ms, a click (the queries of the three windows)
-// every 5 s, each query timed.
-void client(const QString &connection, int id, int seconds, Load &load)
+// Waits `ms` with this thread's event loop running, as a program idles between actions:
+// the data library closes its idle connections meanwhile.
+void idleFor(qint64 ms)
 {
+    if (ms <= 0)
+        return;
+    QEventLoop loop;
+    QTimer::singleShot(int(ms), &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// A classroom computer: Kelvora starts at `start` ms (opening its database), and then
+// once a minute, at `burst`, someone sweeps the mouse over the table (a hover every
+// 50 ms for 1.5 s) and clicks an element (the queries of its three windows); each query
+// is timed, the connection that the idle program closed opened again included.
+void client(const QString &connection, int id, qint64 start, qint64 burst, qint64 end, Load &load)
+{
+    QElapsedTimer clock;
+    clock.start();
+    idleFor(start);
     const QString name = QString("client-%1").arg(id);
-    {
-        QSqlDatabase db;
-        if (const QString error = Database::open(db, connection, name); !error.isEmpty()) {
-            load.noteError(error);
-            return;
-        }
-        std::vector<double> mine;
-        const auto timed = [&](const std::function<Recordset()> &query) {
-            QElapsedTimer t;
-            t.start();
-            Recordset rs = query();
-            mine.push_back(msSince(t));
-            if (!rs.isOpen())
-                load.noteError(rs.lastError());
-        };
-        QElapsedTimer clock;
-        clock.start();
-        for (int tick = 0; clock.elapsed() < seconds * 1000; ++tick) {
-            const int n = 1 + (id * 7 + tick) % 112;
-            timed([&] { return Queries::elementByNumber(db, n); });
-            if (tick % 100 == id % 100) {
-                timed([&] { return Queries::compoundsOfElement(db, n); });
-                timed([&] { return Queries::elementByNumber(db, n); });
-                timed([&] { return Queries::experimentsOfElement(db, n); });
-                timed([&] { return Queries::compoundNamesOfElement(db, n); });
-                timed([&] { return Queries::substancesOfElement(db, n); });
-            }
-            const qint64 next = qint64(tick + 1) * 50;
-            if (const qint64 wait = next - clock.elapsed(); wait > 0)
-                std::this_thread::sleep_for(std::chrono::milliseconds(wait));
-        }
-        QMutexLocker hold(&load.lock);
-        load.queryMs.insert(load.queryMs.end(), mine.begin(), mine.end());
-        load.queries += int(mine.size());
-        Database::close(db);
+    QSqlDatabase db;
+    if (const QString error = Database::open(db, connection, name); !error.isEmpty()) {
+        load.noteError(error);
+        return;
     }
+    std::vector<double> mine;
+    const auto timed = [&](const std::function<Recordset()> &query) {
+        QElapsedTimer t;
+        t.start();
+        Recordset rs = query();
+        mine.push_back(msSince(t));
+        if (!rs.isOpen())
+            load.noteError(rs.lastError());
+    };
+    for (qint64 at = burst; at < end; at += 60000) {
+        idleFor(at - clock.elapsed());
+        for (int hover = 0; hover < 30; ++hover) {
+            const int n = 1 + (id * 7 + hover) % 112;
+            timed([&] { return Queries::elementByNumber(db, n); });
+            idleFor(50);
+        }
+        const int n = 1 + id % 112;
+        timed([&] { return Queries::elementByNumber(db, n); });
+        timed([&] { return Queries::compoundsOfElement(db, n); });
+        timed([&] { return Queries::experimentsOfElement(db, n); });
+        timed([&] { return Queries::compoundNamesOfElement(db, n); });
+        timed([&] { return Queries::substancesOfElement(db, n); });
+    }
+    QMutexLocker hold(&load.lock);
+    load.queryMs.insert(load.queryMs.end(), mine.begin(), mine.end());
+    load.queries += int(mine.size());
+    Database::close(db);
 }
 
 // A teacher's computer: every second the same compound is loaded, one more word added to
 // its uses, and saved. A save that the database refuses is counted, not lost.
-void teacher(const QString &connection, int id, int seconds, Load &load)
+void teacher(const QString &connection, int id, qint64 start, qint64 end, Load &load)
 {
+    QElapsedTimer clock;
+    clock.start();
+    idleFor(start);
     QSqlDatabase db;
     if (const QString error = Database::open(db, connection, QString("editor-%1").arg(id));
         !error.isEmpty()) {
+        ++load.refusedTeachers;
         load.noteError(error);
         return;
     }
-    QElapsedTimer clock;
-    clock.start();
-    for (int save = 0; clock.elapsed() < seconds * 1000; ++save) {
+    for (int save = 0; clock.elapsed() < end; ++save) {
         Recordset row = Queries::compoundByName(db, "氯化钠", Recordset::Lock::Optimistic);
         const int uses = 14;
         const QString token = QString("[%1-%2]").arg(id).arg(save);
@@ -246,13 +269,53 @@ void teacher(const QString &connection, int id, int seconds, Load &load)
             QMutexLocker hold(&load.lock);
             load.savedTokens << token;
         } else {
-            ++load.refused;
+            ++load.refusedSaves;
+            load.noteError(row.lastError());
         }
-        const qint64 next = qint64(save + 1) * 1000 + id * 500;
-        if (const qint64 wait = next - clock.elapsed(); wait > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+        idleFor(start + qint64(save + 1) * 1000 + id * 500 - clock.elapsed());
     }
     Database::close(db);
+}
+
+// The server's client connections, sampled every 250 ms until `done`.
+struct InUse
+{
+    int most = 0;
+    double mean = 0;
+};
+
+InUse connectionsInUse(const QString &connection, const std::atomic_bool &done)
+{
+    InUse seen;
+    QSqlDatabase db;
+    if (!Database::open(db, connection, "sampler").isEmpty())
+        return seen;
+    int samples = 0;
+    long sum = 0;
+    while (!done) {
+        const Server::Rows rows = Server::select(
+            db, "SELECT count(*) FROM pg_stat_activity WHERE backend_type = 'client backend'", {});
+        const int n = rows.rows.isEmpty() ? 0 : rows.rows[0][0].toInt() - 1; // less this one
+        seen.most = std::max(seen.most, n);
+        sum += n;
+        ++samples;
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    seen.mean = samples ? double(sum) / samples : 0;
+    Database::close(db);
+    return seen;
+}
+
+// The roles init makes, and a teachers' login role, on the benchmark's server.
+QString addRoles(PgServer &server)
+{
+    QStringList sql = Schema::roleStatements(Schema::readerConnections(100, 3));
+    sql << QString("CREATE ROLE bench_teacher LOGIN IN ROLE %1").arg(Schema::editorRole);
+    for (const QString &statement : sql) {
+        if (!server.run(statement, "kelvora"))
+            return server.error();
+    }
+    return {};
 }
 
 } // namespace
@@ -316,15 +379,36 @@ int main(int argc, char *argv[])
     Database::close(Module1::db_connection);
     main.close();
 
+    if (const QString error = addRoles(server); !error.isEmpty()) {
+        std::fprintf(stderr, "cannot make the roles: %s\n", qPrintable(error));
+        return 1;
+    }
+    const QString classroom = server.connection("kelvora", Schema::readerRole);
+    const QString editor = server.connection("kelvora", "bench_teacher");
+    constexpr int clients = 300, startUpMs = 30000;
+    const qint64 end = startUpMs + qint64(seconds) * 1000;
     Load load;
-    std::vector<std::thread> threads;
+    std::vector<QThread *> threads;
+    std::atomic_bool done = false;
+    InUse inUse;
+    std::thread sampler([&] { inUse = connectionsInUse(connection, done); });
     const double cpuBefore = serverCpuSeconds(server);
-    for (int id = 0; id < 40; ++id)
-        threads.emplace_back(client, connection, id, seconds, std::ref(load));
+    for (int id = 0; id < clients; ++id) {
+        // Started one after another over half a minute; their bursts spread over the minute.
+        const qint64 start = qint64(id) * startUpMs / clients;
+        const qint64 burst = startUpMs + qint64(id) * 60000 / clients;
+        threads.push_back(QThread::create(client, classroom, id, start, burst, end, std::ref(load)));
+    }
     for (int id = 0; id < 2; ++id)
-        threads.emplace_back(teacher, connection, id, seconds, std::ref(load));
-    for (std::thread &t : threads)
-        t.join();
+        threads.push_back(QThread::create(teacher, editor, id, qint64(startUpMs), end, std::ref(load)));
+    for (QThread *t : threads)
+        t->start();
+    for (QThread *t : threads) {
+        t->wait();
+        delete t;
+    }
+    done = true;
+    sampler.join();
     const double cpu = serverCpuSeconds(server) - cpuBefore;
 
     QSqlDatabase check;
@@ -335,16 +419,21 @@ int main(int argc, char *argv[])
     for (const QString &token : load.savedTokens)
         lost += uses.contains(token) ? 0 : 1;
     const double p99 = Bench::percentile(load.queryMs, 0.99);
-    std::printf("classroom, 40 clients + 2 editors, %d s: %d queries, %d errors, %d saves "
-                "(%d refused), %d lost updates\n",
-                seconds, load.queries.load(), load.errors.load(), load.saves.load(), load.refused.load(),
-                lost);
+    std::printf("school, %d classroom programs (one burst a minute, idle connections closed after %d ms) "
+                "+ 2 editors, %d s after a %d s start-up: %d queries, %d errors, %d saves "
+                "(%d refused), %d refused teachers, %d lost updates\n",
+                clients, Server::idleMs, seconds, startUpMs / 1000, load.queries.load(), load.errors.load(),
+                load.saves.load(), load.refusedSaves.load(), load.refusedTeachers.load(), lost);
     std::printf("  query time median %.3f ms   p99 %.3f ms   goal < 20 ms: %s\n",
                 Bench::percentile(load.queryMs, 0.5), p99, p99 < 20 ? "met" : "NOT MET");
-    std::printf("  server CPU time %.2f s over %d s (%.1f %% of one core)\n", cpu, seconds,
-                100.0 * cpu / seconds);
-    printLoadAverage("after the classroom");
+    std::printf("  server connections in use: at most %d, on average %.1f (max_connections 100, "
+                "classrooms' limit %d)\n",
+                inUse.most, inUse.mean, Schema::readerConnections(100, 3));
+    std::printf("  server CPU time %.2f s over %lld s (%.1f %% of one core)\n", cpu, end / 1000,
+                100.0 * cpu / (end / 1000.0));
+    printLoadAverage("after the school");
     for (const QString &error : load.errorTexts)
         std::printf("  error: %s\n", qPrintable(error));
-    return load.errors == 0 && lost == 0 ? 0 : 1;
+    const bool met = load.errors == 0 && lost == 0 && load.refusedTeachers == 0 && p99 < 20;
+    return met ? 0 : 1;
 }

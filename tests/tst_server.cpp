@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QInputMethodEvent>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
@@ -13,7 +14,9 @@
 #include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include "common/Module1.h"
 #include "common/application.h"
@@ -50,6 +53,15 @@ class tst_server : public QObject
     void adminInitCopyAndCheck();
     void classroomSearchFindsWhatTheTeacherSaves();
     void classroomReadsAReplica();
+    // These leave the roles made: after the test of the first init.
+    void everyActionReconnects_data();
+    void everyActionReconnects();
+    void idleConnectionsAreClosed();
+    void anEditorKeepsItsFormAcrossALostConnection();
+    void aReaderCannotHoldUpASave();
+    void refusedConnectionsSayWhy_data();
+    void refusedConnectionsSayWhy();
+    void readmeSetUpWorks();
 };
 
 namespace {
@@ -175,6 +187,19 @@ QStringList everyRow(const QString &target)
     }
     Database::close(db);
     return rows;
+}
+
+// Types the compound 磷酸铜 of 铜 into the compound editor, as a teacher does; its name box.
+QLineEdit *typeCopperPhosphate(QWidget *editor)
+{
+    auto *name = editor->findChild<QLineEdit *>("Text1_0");
+    name->setFocus();
+    QInputMethodEvent commit;
+    commit.setCommitString("磷酸铜");
+    QApplication::sendEvent(name, &commit);
+    auto *elements = editor->findChild<QComboBox *>("Combo1");
+    elements->setCurrentIndex(elements->findText("铜"));
+    return name;
 }
 
 void closeConnection(QSqlDatabase &db)
@@ -385,6 +410,292 @@ void tst_server::serverRestartedWhileRunning()
     main.close();
 }
 
+void tst_server::everyActionReconnects_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("stopped"); // the server is away for a while, not just restarted
+    for (const QString action : {"hover", "click", "search", "add", "modify"}) {
+        QTest::newRow(qPrintable(action + ", restart")) << action << false;
+        QTest::newRow(qPrintable(action + ", stopped")) << action << true;
+    }
+}
+
+// Whatever the user does as the connection is lost says so once, in the program's words,
+// and the next action works again; an editor's record, held across the loss, is saved
+// by that next action.
+void tst_server::everyActionReconnects()
+{
+    QFETCH(QString, action);
+    QFETCH(bool, stopped);
+    PgServer &server = Fixture::server();
+    QVERIFY(server.recreate());
+    QVERIFY(Fixture::write(server.connection(), tables()));
+    QCOMPARE(Database::open(Module1::db_connection, server.connection(), Module1::connectionName), QString());
+    QSqlDatabase &db = Module1::db_connection;
+    Recordset added = Queries::allCompounds(db);
+    Recordset modified = Queries::compoundByName(db, "氯化铁", Recordset::Lock::Optimistic);
+    int saves = 0;
+    const std::function<QString()> act = [&]() -> QString {
+        if (action == "hover") {
+            const Recordset element = Module1::elementRow(26);
+            return element.isOpen() ? QString() : element.lastError();
+        }
+        if (action == "click") {
+            const Recordset compounds = Queries::compoundsOfElement(db, 26);
+            return compounds.recordCount() == 2 ? QString() : compounds.lastError() + "|";
+        }
+        if (action == "search") {
+            const Search::Found found = Search::find(db, Queries::Edition::Classic, "Fe", 5);
+            return found.hits.isEmpty() ? found.error + "|" : found.error;
+        }
+        Recordset &row = action == "add" ? added : modified;
+        if (action == "add")
+            row.addNew();
+        row.setValue(14, QString("第 %1 次").arg(++saves));
+        if (action == "add")
+            row.setValue(1, QString("新化合物 %1").arg(saves));
+        return row.update() ? QString() : row.lastError();
+    };
+    QCOMPARE(act(), QString());
+
+    if (stopped) {
+        QVERIFY(server.stop());
+        for (int event = 0; event < 3; ++event) {
+            QElapsedTimer clock;
+            clock.start();
+            const QString error = act();
+            QVERIFY2(error.contains("连接已断开") || error.contains("无法连接数据库服务器"),
+                     qPrintable(error));
+            QVERIFY(clock.elapsed() < 1000);
+        }
+        QVERIFY(server.restart());
+        QTest::qWait(Server::retryMs); // the next try after a failed one
+    } else {
+        QVERIFY2(server.restart(), qPrintable(server.error()));
+        const QString error = act();
+        QVERIFY2(error.contains("与数据库服务器的连接已断开") && error.contains(server.socketFolder()) &&
+                     !error.contains("关闭并重新启动"),
+                 qPrintable(error));
+    }
+    QCOMPARE(act(), QString());
+    QCOMPARE(act(), QString());
+    if (action == "add")
+        QCOMPARE(Queries::compoundByName(db, QString("新化合物 %1").arg(saves)).recordCount(), 1);
+    if (action == "modify")
+        QCOMPARE(Queries::compoundByName(db, "氯化铁").value(14), QString("第 %1 次").arg(saves));
+}
+
+// A connection without a query for a while is closed, so that a school's idle computers
+// hold none; the next action opens it again, its statements prepared anew.
+void tst_server::idleConnectionsAreClosed()
+{
+    PgServer &server = Fixture::server();
+    QVERIFY(server.recreate());
+    QVERIFY(Fixture::write(server.connection(), tables()));
+    const QString mine = server.connection() + " application_name=idle-test";
+    QCOMPARE(Database::open(Module1::db_connection, mine, Module1::connectionName), QString());
+    const auto connections = [&] {
+        QSqlDatabase super;
+        Database::open(super, server.connection(), "count");
+        QSqlQuery count(super);
+        count.exec("SELECT count(*) FROM pg_stat_activity WHERE application_name = 'idle-test'");
+        count.next();
+        const int n = count.value(0).toInt();
+        count.finish();
+        Database::close(super);
+        return n;
+    };
+    for (int round = 0; round < 2; ++round) {
+        QCOMPARE(Module1::elementRow(26).value(2), "铁");
+        QCOMPARE(Queries::compoundsOfElement(Module1::db_connection, 26).recordCount(), 2);
+        QCOMPARE(connections(), 1);
+        QTest::qWait(Server::idleMs / 2); // used within idleMs: kept
+        QCOMPARE(Module1::elementRow(8).value(2), "氧");
+        QTest::qWait(Server::idleMs / 2 + 200);
+        QCOMPARE(connections(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(connections(), 0, Server::idleMs + 2000);
+    }
+    // Never within a transaction.
+    QCOMPARE(Module1::elementRow(26).value(2), "铁");
+    QVERIFY(Module1::db_connection.transaction());
+    QTest::qWait(Server::idleMs + 1000);
+    QCOMPARE(connections(), 1);
+    QVERIFY(Module1::db_connection.commit());
+}
+
+// The teacher's add that meets a lost connection is told once; what was typed stays and
+// the next click saves it, through a connection opened again.
+void tst_server::anEditorKeepsItsFormAcrossALostConnection()
+{
+    PgServer &server = Fixture::server();
+    QVERIFY(server.recreate());
+    QVERIFY(Fixture::write(server.connection(), tables()));
+    QVERIFY(Fixture::writeSettings("connection=" + server.connection() + "\neditor_connection=" +
+                                   server.connection() + " application_name=editor"));
+    mainform main;
+    QCOMPARE(main.load(), QString());
+    bool restarted = false;
+    QStringList said;
+    QString kept;
+    Fixture::whenModal([&](QWidget *editor) {
+        QLineEdit *name = typeCopperPhosphate(editor);
+        restarted = server.restart();
+        const auto answer = [&](QMessageBox::StandardButton button) {
+            return [&said, button](QWidget *box) {
+                said << static_cast<QMessageBox *>(box)->text();
+                static_cast<QMessageBox *>(box)->button(button)->click();
+            };
+        };
+        Fixture::whenModal([&](QWidget *ask) {
+            Fixture::whenModal(answer(QMessageBox::Ok));
+            answer(QMessageBox::Yes)(ask);
+        });
+        QTest::mouseClick(editor->findChild<QPushButton *>("Command1"), Qt::LeftButton);
+        kept = name->text();
+        Fixture::whenModal(answer(QMessageBox::Yes));
+        QTest::mouseClick(editor->findChild<QPushButton *>("Command1"), Qt::LeftButton);
+        QTest::mouseClick(editor->findChild<QPushButton *>("Command2"), Qt::LeftButton);
+    });
+    main.findChild<QAction *>("Compound_do")->trigger();
+    QVERIFY(restarted);
+    QCOMPARE(said.size(), 3);
+    QVERIFY2(said[1].startsWith("无法添加记录\n与数据库服务器的连接已断开"), qPrintable(said[1]));
+    QCOMPARE(kept, "磷酸铜");
+    QSqlDatabase check;
+    QCOMPARE(Database::open(check, server.connection(), "check"), QString());
+    QCOMPARE(Queries::compoundByName(check, "磷酸铜").recordCount(), 1);
+    closeConnection(check);
+    main.close();
+}
+
+// What a classroom's role can hold (advisory locks, its tables' read locks, a long
+// transaction) never makes a teacher's save wait; the locks a save takes it cannot take.
+void tst_server::aReaderCannotHoldUpASave()
+{
+    PgServer &server = Fixture::server();
+    QVERIFY(server.recreate());
+    QVERIFY(Fixture::write(server.connection(), tables()));
+    QVERIFY(Fixture::addServerRoles());
+    QSqlDatabase classroom, teacher;
+    QCOMPARE(Database::open(classroom, server.connection("kelvora", "kelvora_reader"), "classroom"),
+             QString());
+    QCOMPARE(Database::open(teacher, server.connection("kelvora", "teacher"), "teacher"), QString());
+    QSqlQuery hold(classroom);
+    const QStringList held{"BEGIN",
+                           "SELECT pg_advisory_lock(hashtext('compound'))",
+                           "SELECT pg_advisory_lock(hashtext('danzhi'))",
+                           "SELECT pg_advisory_lock(hashtext('search_pending'))",
+                           "SELECT pg_advisory_xact_lock(hashtext('compound'))",
+                           "LOCK TABLE compound, danzhi, search_pending, search_key IN ACCESS SHARE MODE",
+                           "SELECT count(*) FROM compound, search_pending"};
+    for (const QString &sql : held)
+        QVERIFY2(hold.exec(sql), qPrintable(sql + ": " + hold.lastError().text()));
+    // Stronger locks need rights the role lacks.
+    for (const QString mode : {"SHARE UPDATE EXCLUSIVE", "SHARE", "EXCLUSIVE", "ACCESS EXCLUSIVE"}) {
+        QVERIFY(hold.exec("SAVEPOINT tried"));
+        QVERIFY(!hold.exec(QString("LOCK TABLE compound IN %1 MODE").arg(mode)));
+        QCOMPARE(hold.lastError().nativeErrorCode(), "42501");
+        QVERIFY(hold.exec("ROLLBACK TO SAVEPOINT tried"));
+    }
+    QVERIFY(hold.exec("SAVEPOINT tried"));
+    QVERIFY(!hold.exec("SELECT 1 FROM compound FOR SHARE"));
+    QVERIFY(hold.exec("ROLLBACK TO SAVEPOINT tried"));
+
+    QElapsedTimer clock;
+    const auto timed = [&](const char *what, const std::function<bool()> &step) {
+        clock.start();
+        QVERIFY2(step(), what);
+        qInfo("%s while a classroom holds its locks: %lld ms", what, clock.elapsed());
+        QVERIFY(clock.elapsed() < 100);
+    };
+    for (int save = 0; save < 3; ++save) {
+        Recordset added = Queries::allCompounds(teacher);
+        added.addNew();
+        added.setValue(0, "26");
+        added.setValue(1, QString("教师存的 %1").arg(save));
+        timed("an add", [&] { return added.update(); });
+        Recordset changed = Queries::compoundByName(teacher, "氯化铁", Recordset::Lock::Optimistic);
+        changed.setValue(14, QString("第 %1 次").arg(save));
+        timed("a change", [&] { return changed.update(); });
+        timed("the search keys", [&] { return Search::catchUp(teacher).isEmpty(); });
+    }
+    // The classroom's own transaction is cut off once idle for long, its locks with it.
+    QTest::qWait(Schema::readerStatementMs + 1000);
+    QVERIFY(!hold.exec("SELECT 1"));
+    hold.finish();
+    closeConnection(classroom);
+    closeConnection(teacher);
+}
+
+void tst_server::refusedConnectionsSayWhy_data()
+{
+    QTest::addColumn<QString>("passwordFile"); // the lines of PGPASSFILE; empty: none
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("says"); // empty: it connects
+    QTest::newRow("no password file") << "" << 0600 << "需要用户 pwteacher 的密码";
+    QTest::newRow("a file open to others") << "*:*:*:pwteacher:right" << 0644 << "chmod 600";
+    QTest::newRow("another host only")
+        << "otherhost:*:*:pwteacher:right" << 0600 << "需要用户 pwteacher 的密码";
+    QTest::newRow("wrong password") << "*:*:*:pwteacher:wrong" << 0600 << "不接受用户 pwteacher 的密码";
+    QTest::newRow("escaped password") << "*:*:*:pwteacher:ri\\:g\\\\ht" << 0600 << "";
+    QTest::newRow("server full") << "*:*:*:pwteacher:ri\\:g\\\\ht full" << 0600 << "已满";
+}
+
+// A teacher's password as the README says to keep it, and what a computer that lacks
+// it, or a server that is full, says: in Chinese, with the fix.
+void tst_server::refusedConnectionsSayWhy()
+{
+    QFETCH(QString, passwordFile);
+    QFETCH(int, mode);
+    QFETCH(QString, says);
+    PgServer &server = Fixture::server();
+    QVERIFY(server.recreate());
+    QVERIFY(Fixture::write(server.connection(), tables()));
+    const bool full = passwordFile.endsWith(" full");
+    passwordFile.remove(" full");
+    QVERIFY(server.run("DROP ROLE IF EXISTS pwteacher; CREATE ROLE pwteacher LOGIN PASSWORD 'ri:g\\ht' "
+                       "CONNECTION LIMIT " +
+                           QString(full ? "0" : "-1") +
+                           "; GRANT SELECT ON ALL TABLES IN SCHEMA public TO pwteacher",
+                       "kelvora"));
+    // A password for this role alone; every other login as the test server admits it.
+    QFile hba(server.dataFolder() + "/pg_hba.conf");
+    QVERIFY(hba.open(QIODevice::ReadOnly));
+    const QByteArray rest = hba.readAll();
+    hba.close();
+    QVERIFY(hba.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    hba.write("local all pwteacher scram-sha-256\n" +
+              rest.mid(rest.startsWith("local all pwteacher") ? rest.indexOf('\n') + 1 : 0));
+    hba.close();
+    QVERIFY(server.run("SELECT pg_reload_conf()"));
+    QTest::qWait(200);
+
+    const QString file = Module1::program_folder() + "pgpass";
+    QFile::remove(file);
+    if (!passwordFile.isEmpty()) {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(passwordFile.toUtf8() + "\n");
+        f.close();
+        QFileDevice::Permissions owner =
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
+        if (mode != 0600)
+            owner |= QFileDevice::ReadGroup | QFileDevice::ReadOther;
+        QVERIFY(f.setPermissions(owner));
+    }
+    qputenv("PGPASSFILE", QFile::encodeName(file));
+    const auto unset = qScopeGuard([] { qunsetenv("PGPASSFILE"); });
+    QSqlDatabase db;
+    const QString error = Database::open(db, server.connection("kelvora", "pwteacher"), "pw");
+    closeConnection(db);
+    if (says.isEmpty()) {
+        QCOMPARE(error, QString());
+        return;
+    }
+    QVERIFY2(error.contains(says) && error.contains("详细信息："), qPrintable(error));
+    QVERIFY(!error.contains("right"));
+}
+
 void tst_server::adminInitCopyAndCheck()
 {
     PgServer &server = Fixture::server();
@@ -578,13 +889,7 @@ void tst_server::classroomSearchFindsWhatTheTeacherSaves()
 
     // The teacher adds a compound in the editor, which writes through the teacher's role.
     Fixture::whenModal([](QWidget *editor) {
-        auto *name = editor->findChild<QWidget *>("Text1_0");
-        name->setFocus();
-        QInputMethodEvent commit;
-        commit.setCommitString("磷酸铜");
-        QApplication::sendEvent(name, &commit);
-        auto *elements = editor->findChild<QComboBox *>("Combo1");
-        elements->setCurrentIndex(elements->findText("铜"));
+        typeCopperPhosphate(editor);
         Fixture::whenModal(
             [](QWidget *ask) { static_cast<QMessageBox *>(ask)->button(QMessageBox::Yes)->click(); });
         QTest::mouseClick(editor->findChild<QPushButton *>("Command1"), Qt::LeftButton);
@@ -646,6 +951,204 @@ void tst_server::classroomReadsAReplica()
     QVERIFY(!refused.update());
     closeConnection(editor);
     main.close();
+}
+
+namespace {
+
+// The indented blocks of the README's section on a school's server, each a list of lines.
+QList<QStringList> readmeBlocks()
+{
+    QFile file(KELVORA_SOURCE_DIR "/README.md");
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QString text = QString::fromUtf8(file.readAll());
+    const qsizetype from = text.indexOf("## One database for a whole school");
+    const QString section = text.mid(from, text.indexOf("\n## ", from + 1) - from);
+    QList<QStringList> blocks;
+    bool inBlock = false;
+    for (const QString &line : section.split('\n')) {
+        const bool code = line.startsWith("    ");
+        if (code && !inBlock)
+            blocks.append(QStringList());
+        if (code)
+            blocks.last() << line.mid(4);
+        inBlock = code;
+    }
+    return blocks;
+}
+
+// A README line for the machine `schoolserver` (or `primary`, `replica`) run against a
+// test server: its host name becomes the server's socket folder and port.
+QString onTestServer(QString line, const QHash<QString, const PgServer *> &hosts, bool uri)
+{
+    for (auto it = hosts.cbegin(); it != hosts.cend(); ++it) {
+        const QString folder = it.value()->socketFolder(), port = QString::number(it.value()->port());
+        const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(folder));
+        if (uri)
+            line.replace(QRegularExpression("([@,])" + it.key() + "([,/])"),
+                         "\\1" + encoded + ":" + port + "\\2");
+        else
+            line.replace(QRegularExpression("^" + it.key() + ":5432:"), folder + ":" + port + ":");
+    }
+    return line;
+}
+
+} // namespace
+
+// The README's set-up of a school's server, its commands run as written on a fresh
+// cluster (the host names, its folders and the root's user switch put in): the
+// classrooms read, a teacher with the README's password file saves, the connection
+// limits are as it says, and its backup restores to a database the classrooms read.
+void tst_server::readmeSetUpWorks()
+{
+    PgServer fresh(Fixture::server().port() + 10);
+    QVERIFY2(fresh.start(), qPrintable(fresh.error()));
+    QTemporaryDir home;
+    const QList<QStringList> blocks = readmeBlocks();
+    QVERIFY(blocks.size() >= 8);
+    const auto run = [&](QString line) {
+        if (line.startsWith("#") || line.isEmpty())
+            return;
+        line = line.section(" #", 0, 0); // a comment after the command
+        if (line.startsWith("apt install ")) {
+            for (const QString &package : line.mid(12).split(' ', Qt::SkipEmptyParts)) {
+                QProcess dpkg;
+                dpkg.start("dpkg-query", {"-W", "-f=${Status}", package});
+                QVERIFY(dpkg.waitForFinished());
+                QCOMPARE(dpkg.readAll(), "install ok installed");
+            }
+            return;
+        }
+        if (line == "systemctl restart postgresql") {
+            QVERIFY(fresh.restart());
+            return;
+        }
+        if (line == "systemctl reload postgresql") {
+            QVERIFY(fresh.run("SELECT pg_reload_conf()"));
+            return;
+        }
+        // psql asks for a new password at the terminal; the test gives it.
+        static const QRegularExpression password("\"\\\\password (\\w+)\"");
+        line.replace(password, "\"ALTER ROLE \\1 PASSWORD 'THE-PASSWORD'\"");
+        line.replace("runuser -u postgres -- ", "").replace("/opt/kelvora/kelvora-admin", KELVORA_ADMIN);
+        line.replace("/tmp/", home.path() + "/");
+        QProcess shell;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("PGHOST", fresh.socketFolder());
+        env.insert("PGPORT", QString::number(fresh.port()));
+        env.insert("PGUSER", "postgres"); // the root's runuser -u postgres
+        env.insert("PATH", "/usr/lib/postgresql/15/bin:" + env.value("PATH"));
+        shell.setProcessEnvironment(env);
+        shell.setProcessChannelMode(QProcess::MergedChannels);
+        shell.start("sh", {"-c", line});
+        QVERIFY(shell.waitForFinished(120000));
+        const QString output = QString::fromUtf8(shell.readAll());
+        QVERIFY2(shell.exitCode() == 0, qPrintable(line + "\n" + output));
+    };
+    const auto blockStarting = [&](const QString &start, int skip = 0) {
+        for (const QStringList &block : blocks) {
+            if (block.value(0).startsWith(start) && skip-- == 0)
+                return block;
+        }
+        return QStringList();
+    };
+
+    // The server: the database, its tables and roles, the teacher's role and password.
+    for (const QString &line : blockStarting("apt install postgresql"))
+        run(line);
+    // pg_hba.conf: the README's lines first, for connections through the socket.
+    QFile hba(fresh.dataFolder() + "/pg_hba.conf");
+    QVERIFY(hba.open(QIODevice::ReadOnly));
+    QByteArray lines;
+    for (QString line : blockStarting("host  kelvora")) {
+        QStringList fields = line.split(' ', Qt::SkipEmptyParts);
+        QCOMPARE(fields.size(), 5);
+        fields[0] = "local";
+        fields.removeAt(3); // no address on a socket
+        lines += fields.join(' ').toUtf8() + "\n";
+    }
+    lines += hba.readAll();
+    hba.close();
+    QVERIFY(hba.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    hba.write(lines);
+    hba.close();
+    run("systemctl restart postgresql");
+    QVERIFY(fresh.run("SELECT 1", "kelvora"));
+
+    // Every computer: the README's kelvora.ini; the teacher's password file.
+    const QHash<QString, const PgServer *> hosts{{"schoolserver", &fresh}};
+    QStringList ini;
+    for (const QString &line : blockStarting("[database]"))
+        ini << onTestServer(line, hosts, true);
+    QFile settings(Module1::program_folder() + "kelvora.ini");
+    QVERIFY(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    settings.write(ini.join('\n').toUtf8() + "\n");
+    settings.close();
+    const QString passwords = home.filePath("pgpass");
+    QFile pgpass(passwords);
+    QVERIFY(pgpass.open(QIODevice::WriteOnly));
+    for (const QString &line : blockStarting("schoolserver:5432:"))
+        pgpass.write(onTestServer(line, hosts, false).toUtf8() + "\n");
+    pgpass.close();
+    QVERIFY(pgpass.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    qputenv("PGPASSFILE", QFile::encodeName(passwords));
+    const auto unset = qScopeGuard([] { qunsetenv("PGPASSFILE"); });
+
+    {
+        mainform main;
+        QCOMPARE(main.load(), QString());
+        QSqlQuery who(Module1::db_connection);
+        QVERIFY(who.exec("SELECT current_user, rolconnlimit FROM pg_roles WHERE rolname = current_user"));
+        QVERIFY(who.next());
+        QCOMPARE(who.value(0).toString(), "kelvora_reader");
+        QCOMPARE(who.value(1).toInt(), Schema::readerConnections(100, 3));
+        who.finish();
+        QCOMPARE(Queries::elementByNumber(Module1::db_connection, 26).value(2), "铁");
+        QSqlDatabase editor;
+        QCOMPARE(
+            Database::open(editor, Settings::database(Module1::program_folder()).editorConnection, "editor"),
+            QString());
+        Recordset added = Queries::allCompounds(editor);
+        added.addNew();
+        added.setValue(0, "26");
+        added.setValue(1, "照 README 存的");
+        QVERIFY2(added.update(), qPrintable(added.lastError()));
+        closeConnection(editor);
+        QCOMPARE(Queries::compoundByName(Module1::db_connection, "照 README 存的").recordCount(), 1);
+        main.close();
+        closeConnection(Module1::db_connection);
+    }
+
+    // More connections, as the README sizes them.
+    QFile conf(fresh.dataFolder() + "/postgresql.conf");
+    for (const QString &line : blockStarting("# /etc/postgresql/15/main/postgresql.conf:  max_connections")) {
+        if (line.startsWith("#")) {
+            QVERIFY(conf.open(QIODevice::Append));
+            conf.write(line.section(":", 1).trimmed().toUtf8() + "\n");
+            conf.close();
+        }
+        run(line);
+    }
+    QSqlDatabase check;
+    QCOMPARE(Server::open(check, Server::parse(fresh.connection("postgres")), "limit"), QString());
+    QSqlQuery limit(check);
+    QVERIFY(limit.exec("SELECT rolconnlimit FROM pg_roles WHERE rolname = 'kelvora_reader'") && limit.next());
+    QCOMPARE(limit.value(0).toInt(), Schema::readerConnections(300, 3));
+    limit.finish();
+    closeConnection(check);
+
+    // A backup, its restore in the old one's place, read by the classrooms.
+    for (const QString &line : blockStarting("runuser -u postgres -- /opt/kelvora/kelvora-admin copy"))
+        run(line);
+    QSqlDatabase restored;
+    QCOMPARE(Database::open(restored, Settings::database(Module1::program_folder()).connection, "restored"),
+             QString());
+    QCOMPARE(Queries::compoundByName(restored, "照 README 存的").recordCount(), 1);
+    QSqlQuery which(restored);
+    QVERIFY(which.exec("SELECT count(*) FROM pg_database WHERE datname = 'kelvora_old'") && which.next());
+    QCOMPARE(which.value(0).toInt(), 1);
+    which.finish();
+    closeConnection(restored);
 }
 
 QTEST_MAIN(tst_server)

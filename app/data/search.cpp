@@ -821,7 +821,9 @@ const QList<ElementTexts> &elementTexts(const QSqlDatabase &db, Queries::Edition
 {
     static QHash<QString, QList<ElementTexts>> cache;
     const QString file =
-        db.databaseName() + db.connectOptions() + QChar(0x1f) + QString::number(int(edition));
+        QStringList{db.hostName(),     QString::number(db.port()), db.userName(),
+                    db.databaseName(), db.connectOptions(),        QString::number(int(edition))}
+            .join(QChar(0x1f));
     if (const auto it = cache.constFind(file); it != cache.constEnd())
         return *it;
     enum { Number = 0, Symbol = 1, Name = 2, English = 3 };
