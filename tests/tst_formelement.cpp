@@ -192,6 +192,10 @@ void tst_formelement::longValuesShowTheirBeginning()
     auto *box = window->findChild<QLineEdit *>("Text2_9");
     QCOMPARE(box->text(), discoverer);
     QCOMPARE(box->cursorPosition(), 0); // the box is scrolled to its start
+    // The cut value shows whole where the mouse rests on it; a value that fits needs no tip.
+    QCOMPARE(Mouse::tip(box), discoverer);
+    QCOMPARE(Mouse::tip(window->findChild<QLineEdit *>("Text2_1")), QString());
+    QCOMPARE(window->findChild<QLineEdit *>("Text2_1")->text(), "O");
 }
 
 void tst_formelement::shellDiagram_data()

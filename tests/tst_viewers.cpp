@@ -354,7 +354,11 @@ void tst_viewers::longValuesShowTheirBeginning()
                 continue; // the short name
             const qsizetype part = QString(box).startsWith("Text4") ? 100 : 1000;
             QCOMPARE(shown, values[i].left(part) + QString("……（共 100000 字，只显示前 %1 字）").arg(part));
+            // A cut line shows what it holds as its tooltip.
+            if (auto *line = window->findChild<QLineEdit *>(box))
+                QCOMPARE(Mouse::tip(line), shown);
         }
+        QCOMPARE(Mouse::tip(window->findChild<QLineEdit *>("Text4_1")), QString()); // the short name fits
         QListWidgetItem *melting = list(window, "List2")->item(0);
         QCOMPARE(melting->text(), values[i]); // the row keeps the whole value
         QVERIFY(melting->toolTip().startsWith(values[i].left(100) + "……"));

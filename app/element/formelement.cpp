@@ -17,6 +17,7 @@
 
 #include "common/Module1.h"
 #include "common/application.h"
+#include "common/cuttext.h"
 #include "common/mediapath.h"
 #include "common/printing.h"
 #include "common/twips.h"
@@ -175,6 +176,7 @@ void formelement::buildControls()
             edit->setReadOnly(true);
             // The CJK face's tall line box would push the text below a 270-twip box's edge.
             edit->setTextMargins(0, -3, 0, 0);
+            tipWhenCut(edit);
             box = edit;
         }
         box->setObjectName(QString("Text2_%1").arg(i));

@@ -16,6 +16,7 @@
 #include <QStyledItemDelegate>
 #include <QToolTip>
 
+#include "common/cuttext.h"
 #include "common/twips.h"
 #include "data/recordset.h"
 
@@ -51,6 +52,7 @@ QWidget *createBox(QWidget *parent, const BoxMapping &mapping)
     } else {
         auto *edit = new QLineEdit(parent);
         edit->setReadOnly(true);
+        tipWhenCut(edit);
         box = edit;
     }
     box->setObjectName(mapping.box);

@@ -1,6 +1,10 @@
 #include "mouse.h"
 
+#include <QApplication>
+#include <QHelpEvent>
 #include <QTest>
+#include <QTextDocumentFragment>
+#include <QToolTip>
 #include <QWidget>
 
 namespace {
@@ -57,4 +61,21 @@ void move(QWidget *target, std::optional<QPoint> at, std::source_location caller
         QTest::mouseMove(shown, local);
 }
 
+QString tip(QWidget *target, std::source_location caller)
+{
+    QPoint local;
+    QWidget *shown = aim(target, std::nullopt, local, caller);
+    if (!shown)
+        return {};
+    QHelpEvent rest(QEvent::ToolTip, local, shown->mapToGlobal(local));
+    QApplication::sendEvent(shown, &rest);
+    const QString text =
+        QToolTip::isVisible() ? QTextDocumentFragment::fromHtml(QToolTip::text()).toPlainText() : QString();
+    // The mouse moves on: the tip is gone, and deleted, before the next one is asked for.
+    QToolTip::hideText();
+    if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }))
+        QTest::qFail("the tooltip stays", caller.file_name(), int(caller.line()));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return text;
+}
 }

@@ -4,6 +4,7 @@
 #include <source_location>
 
 #include <QPoint>
+#include <QString>
 #include <Qt>
 
 class QWidget;
@@ -19,4 +20,6 @@ void doubleClick(QWidget *target, std::optional<QPoint> at = std::nullopt,
                  std::source_location caller = std::source_location::current());
 void move(QWidget *target, std::optional<QPoint> at = std::nullopt,
           std::source_location caller = std::source_location::current());
+// The tooltip shown where the mouse rests on the target, as plain text; empty: none.
+QString tip(QWidget *target, std::source_location caller = std::source_location::current());
 }
