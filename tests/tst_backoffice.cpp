@@ -27,6 +27,7 @@
 #include "data/database.h"
 #include "data/queries.h"
 #include "data/schema.h"
+#include "data/search.h"
 #include "shell/mainform.h"
 #include "support/fixture.h"
 #include "support/mouse.h"
@@ -61,6 +62,12 @@ private slots:
     void modifyKeepsEmptiedColumnsAndMovesElement();
     void renameChangesTheFirstRowOnly_data() { editors(); }
     void renameChangesTheFirstRowOnly();
+    void namesComparedTrimmed_data();
+    void namesComparedTrimmed();
+    void deleteRemovesThePickedRecord_data() { editors(); }
+    void deleteRemovesThePickedRecord();
+    void deleteRefused_data();
+    void deleteRefused();
     void failedWriteKeepsTheForm_data();
     void failedWriteKeepsTheForm();
     void anotherProgramsSaveIsKept_data() { editors(); }
@@ -95,6 +102,9 @@ struct Editor
     const char *askModify;
     const char *added;
     const char *modified;
+    const char *askDelete;
+    const char *deleted;
+    const char *duplicate;
     bool pickMarksEdited;
     Recordset (*byName)(const QSqlDatabase &, const QString &, Recordset::Lock);
     Recordset (*names)(const QSqlDatabase &);
@@ -108,7 +118,8 @@ const Editor substanceEditor{
      {5, "melting_point"}, {6, "boiling_point"}, {7, "density"}, {10, "physical_state"},
      {11, "source"}, {12, "uses"}, {13, "remarks"}},
     "请选择此单质所属元素", "是否添加新单质记录？", "是否修改单质记录？", "增加单质记录成功",
-    "修改单质记录成功", true, Queries::substanceByName, Queries::substanceNames,
+    "修改单质记录成功", "是否删除单质记录“%1”？", "删除单质记录成功", "已有相同单质", true,
+    Queries::substanceByName, Queries::substanceNames,
     [](QWidget *parent) { return new danzhi_mod(parent); }};
 
 const Editor compoundEditor{
@@ -118,7 +129,8 @@ const Editor compoundEditor{
      {8, "common_name"}, {9, "compound_type"}, {10, "physical_state"}, {11, "source"},
      {12, "uses"}, {13, "remarks"}},
     "请选择此化合物所属元素", "是否添加新化合物记录？", "是否修改化合物记录？", "增加记录成功",
-    "修改记录成功", false, Queries::compoundByName, Queries::compoundNames,
+    "修改记录成功", "是否删除化合物记录“%1”？", "删除记录成功", "已有相同化合物", false,
+    Queries::compoundByName, Queries::compoundNames,
     [](QWidget *parent) { return new compound_modify(parent); }};
 
 const Editor &editorOf(const QString &name)
@@ -236,14 +248,26 @@ void click(QWidget *w)
 }
 
 // Picks an entry from a drop-down list the way a user does: open it, move, Enter.
-void pick(QComboBox *combo, const QString &entry)
+void pickEntry(QComboBox *combo, int index)
 {
-    const int index = combo->findText(entry);
-    QVERIFY2(index >= 0, qPrintable(entry));
     combo->showPopup();
     combo->view()->setCurrentIndex(combo->model()->index(index, 0));
     QTest::keyClick(combo->view(), Qt::Key_Return);
     QCOMPARE(combo->currentIndex(), index);
+}
+
+void pick(QComboBox *combo, const QString &entry)
+{
+    const int index = combo->findText(entry);
+    QVERIFY2(index >= 0, qPrintable(entry));
+    pickEntry(combo, index);
+}
+
+QString notFound(const QString &editor, const QString &name)
+{
+    return QString(editor == "danzhi_mod" ? "库中已没有名为“%1”的单质记录。"
+                                          : "库中已没有名为“%1”的化合物记录。")
+        .arg(name);
 }
 
 struct Shown
@@ -252,7 +276,15 @@ struct Shown
     QString text;
     QMessageBox::StandardButtons buttons;
     QMessageBox::Icon icon;
+    QString status; // the editor's status bar while the box showed
 };
+
+QString statusUnder(QWidget *modal)
+{
+    QWidget *owner = modal->parentWidget();
+    auto *panel = owner ? owner->findChild<QLabel *>("Panel1") : nullptr;
+    return panel ? panel->text() : QString();
+}
 
 const QString lastBox = "（测试到此）";
 
@@ -264,8 +296,9 @@ void answerNext(QList<QMessageBox::StandardButton> presses, QList<Shown> *shown)
             box->accept();
             return;
         }
-        shown->append(box ? Shown{box->windowTitle(), box->text(), box->standardButtons(), box->icon()}
-                          : Shown{modal->windowTitle(), modal->objectName(), {}, {}});
+        shown->append(box ? Shown{box->windowTitle(), box->text(), box->standardButtons(), box->icon(),
+                                  statusUnder(modal)}
+                          : Shown{modal->windowTitle(), modal->objectName(), {}, {}, {}});
         const QMessageBox::StandardButton press = presses.isEmpty() ? QMessageBox::NoButton
                                                                     : presses.takeFirst();
         answerNext(presses, shown);
@@ -538,13 +571,18 @@ void tst_backoffice::duplicateAddIsRefused()
     const Form form{window.get()};
     window->show();
 
+    fill(form, "先加的", "铁");
+    QCOMPARE(answering({QMessageBox::Yes}, [&] { click(form.command(1)); }).size(), 1);
+    QCOMPARE(form.status(), e.added);
+
     fill(form, "同名物", "铁", {{1, "same name, other element"}});
     const QList<Shown> shown =
         answering({QMessageBox::Yes, QMessageBox::Ok}, [&] { click(form.command(1)); });
     QCOMPARE(shown.size(), 2);
-    QCOMPARE(shown[1].text, editor == "danzhi_mod" ? "已有相同单质" : "已有相同化合物");
+    QCOMPARE(shown[1].text, e.duplicate);
     QCOMPARE(shown[1].buttons, QMessageBox::Ok);
     QCOMPARE(shown[1].title, "请注意");
+    QCOMPARE(shown[1].status, "无法添加记录"); // not the earlier success beside the warning
     QCOMPARE(form.status(), "无法添加记录");
     QCOMPARE(rowsNamed(e, "同名物").size(), 1);
     QVERIFY(form.empty(e));
@@ -688,12 +726,271 @@ void tst_backoffice::renameChangesTheFirstRowOnly()
     QCOMPARE(other[0].value(e.elementColumn), "8");
     QCOMPARE(storedNames(e), QStringList({"改名", "重名"}));
 
-    // The list keeps the names it was filled with; the old name now finds the other row.
+    // The list keeps the names it was filled with; each entry stands for its own row:
+    // the first no longer carries its name, the second is reached.
     QCOMPARE(form.combo(2)->count(), 2);
     QCOMPARE(form.combo(2)->itemText(0), "重名");
-    pick(form.combo(2), "重名");
+    QCOMPARE(textsOf(answering({QMessageBox::Ok}, [&] { pickEntry(form.combo(2), 0); })),
+             QStringList{notFound(editor, "重名")});
+    QVERIFY(form.empty(e));
+    pickEntry(form.combo(2), 1);
     QCOMPARE(form.text(3), "第二行");
     QCOMPARE(form.combo(1)->currentText(), "氧");
+}
+
+namespace {
+
+// Appends rows of `names` under iron straight to the table, as older programs stored
+// them: blanks, and one name twice, included.
+bool insertNames(const Editor &e, const QStringList &names)
+{
+    QSqlQuery insert(Module1::db_connection);
+    insert.prepare(QString("INSERT INTO %1 (%2, %3) VALUES ('26', ?)")
+                       .arg(e.table().name, e.elementColumn, e.nameColumn));
+    for (const QString &name : names) {
+        insert.addBindValue(name);
+        if (!insert.exec())
+            return false;
+    }
+    return true;
+}
+
+// A column of every stored row, in table order, Null as "<Null>".
+QStringList storedColumn(const Editor &e, const QString &column)
+{
+    QSqlQuery query(Module1::db_connection);
+    query.exec(QString("SELECT %1 FROM %2 ORDER BY rowid").arg(column, e.table().name));
+    QStringList values;
+    while (query.next())
+        values << (query.isNull(0) ? "<Null>" : query.value(0).toString());
+    return values;
+}
+
+// The entries of what 查找 finds for `text`, one a line.
+QString found(const QString &text)
+{
+    QStringList names;
+    for (const Search::Hit &hit :
+         Search::find(Module1::db_connection, Queries::Edition::Classic, text, 30).hits)
+        names << hit.name;
+    return names.join("\n");
+}
+
+} // namespace
+
+void tst_backoffice::namesComparedTrimmed_data()
+{
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<QStringList>("stored"); // names under iron, in table order
+    QTest::addColumn<int>("picked");         // the entry renamed in modify mode; -1: an add
+    QTest::addColumn<QString>("typed");      // the name box's text
+    QTest::addColumn<QString>("refusal");    // the box that refuses it; empty: saved
+    QTest::addColumn<QStringList>("after");  // the names stored afterwards
+    const QString wide = "\u3000";           // the blank of a Chinese input method
+    const QString empty = "中文名信息不能为空";
+    for (const Editor *e : {&substanceEditor, &compoundEditor}) {
+        const QByteArray tag = QByteArray(e->name) + ": ";
+        const QString taken = e->duplicate;
+        const auto row = [&](const char *name, QStringList stored, int picked, QString typed, QString refusal,
+                             QStringList after) {
+            QTest::newRow(tag + name) << QString(e->name) << stored << picked << typed << refusal << after;
+        };
+        row("added with a blank after", {"铜"}, -1, "铜 ", taken, {"铜"});
+        row("added between wide blanks", {"铜"}, -1, wide + "铜" + wide, taken, {"铜"});
+        row("added where an old file has it with a tab", {"铜\t"}, -1, "铜", taken, {"铜\t"});
+        row("added with blanks, stored without", {"铁"}, -1, " 铜 ", {}, {"铁", "铜"});
+        row("added as a longer name", {"铜"}, -1, "铜粉", {}, {"铜", "铜粉"});
+        row("added as blanks only", {"铁"}, -1, " \t" + wide, empty, {"铁"});
+        row("renamed onto another", {"铁粉", "铜"}, 0, "铜", taken, {"铁粉", "铜"});
+        row("renamed onto another with a blank", {"铁粉", "铜"}, 0, "铜" + wide, taken, {"铁粉", "铜"});
+        row("renamed onto an old file's blank name", {"铁粉", " 铜"}, 0, "铜", taken, {"铁粉", " 铜"});
+        row("renamed as blanks only", {"铁粉"}, 0, "  ", empty, {"铁粉"});
+        row("renamed to what begins another", {"铜粉", "铁粉"}, 1, "铜", {}, {"铜粉", "铜"});
+        row("an old file's blanks dropped", {"铁", "铜 "}, 1, "铜 ", {}, {"铁", "铜"});
+        row("kept where an old file has it twice", {"重名", "重名"}, 1, "重名", {}, {"重名", "重名"});
+    }
+}
+
+// Names are compared without the blanks around them, and stored so; a name that is
+// taken is refused in both modes, with the form kept for a rename.
+void tst_backoffice::namesComparedTrimmed()
+{
+    QFETCH(QString, editor);
+    QFETCH(QStringList, stored);
+    QFETCH(int, picked);
+    QFETCH(QString, typed);
+    QFETCH(QString, refusal);
+    QFETCH(QStringList, after);
+    if (Fixture::onServer() && QStringList(stored).removeDuplicates() > 0)
+        QSKIP("a server holds each name once");
+    const Editor &e = editorOf(editor);
+    QVERIFY(install(e, {}));
+    QVERIFY(insertNames(e, stored));
+    std::unique_ptr<QDialog> window(e.open(nullptr));
+    const Form form{window.get()};
+    window->show();
+
+    const bool modify = picked >= 0;
+    if (modify) {
+        click(form.option(2));
+        pickEntry(form.combo(2), picked);
+        QCOMPARE(form.text(0), stored[picked]); // each row of one name is reached
+        erase(form.box(0));
+        type(form.box(0), typed);
+        type(form.box(1), "changed");
+    } else {
+        fill(form, typed, "铁");
+    }
+    const QList<Shown> shown =
+        answering({QMessageBox::Yes, QMessageBox::Ok}, [&] { click(form.command(modify ? 3 : 1)); });
+    const QString ask = modify ? e.askModify : e.askAdd;
+    const QStringList expected = refusal == "中文名信息不能为空" ? QStringList{refusal}
+                                 : refusal.isEmpty()             ? QStringList{ask}
+                                                                 : QStringList({ask, refusal});
+    QCOMPARE(textsOf(shown), expected);
+    QCOMPARE(storedColumn(e, e.nameColumn), after);
+    if (refusal == e.duplicate) {
+        QCOMPARE(form.status(), modify ? "无法修改记录" : "无法添加记录");
+        QCOMPARE(form.text(0), modify ? typed : QString()); // a rename is kept to be mended
+    } else if (refusal.isEmpty()) {
+        QCOMPARE(form.status(), modify ? e.modified : e.added);
+    }
+    if (modify && refusal.isEmpty()) { // the very row picked was changed
+        QStringList english(after.size(), "<Null>");
+        english[picked] = "changed";
+        QCOMPARE(storedColumn(e, "english_name"), english);
+    }
+}
+
+// 删除 in modify mode deletes the row picked, after a question; the list and the
+// search lose it, and the entry taking its place is shown.
+void tst_backoffice::deleteRemovesThePickedRecord()
+{
+    QFETCH(QString, editor);
+    const Editor &e = editorOf(editor);
+    QVERIFY(install(e, {record(e, "26", "硫化亚铁"),
+                        record(e, "26", "三氧化二铁", {{"chemical_formula", "Fe2O3"}}),
+                        record(e, "8", "最后一种")}));
+    std::unique_ptr<QDialog> window(e.open(nullptr));
+    const Form form{window.get()};
+    window->show();
+    QVERIFY(!form.command(4)->isVisible());
+
+    click(form.option(2));
+    QVERIFY(form.command(4)->isVisible() && form.command(4)->isEnabled());
+    QCOMPARE(form.command(4)->text(), "删除(&D)");
+    QVERIFY(!form.command(4)->geometry().intersects(form.command(3)->geometry()));
+    QVERIFY(!form.command(4)->geometry().intersects(form.command(2)->geometry()));
+    Fixture::snap(window.get(), editor + "-delete");
+    pick(form.combo(2), "三氧化二铁");
+    QVERIFY(found("三氧化二铁").contains("三氧化二铁"));
+
+    QList<Shown> shown = answering({QMessageBox::No}, [&] { click(form.command(4)); });
+    QCOMPARE(textsOf(shown), QStringList{QString(e.askDelete).arg("三氧化二铁")});
+    QCOMPARE(shown[0].buttons, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(shown[0].title, "请注意");
+    QCOMPARE(storedColumn(e, e.nameColumn), QStringList({"硫化亚铁", "三氧化二铁", "最后一种"}));
+    QCOMPARE(form.text(3), "Fe2O3"); // No leaves the form as it was
+
+    QCOMPARE(answering({QMessageBox::Yes}, [&] { click(form.command(4)); }).size(), 1);
+    QCOMPARE(form.status(), e.deleted);
+    QCOMPARE(storedColumn(e, e.nameColumn), QStringList({"硫化亚铁", "最后一种"}));
+    QVERIFY(!found("三氧化二铁").contains("三氧化二铁"));
+    QCOMPARE(form.combo(2)->count(), 2);
+    QCOMPARE(form.combo(2)->currentText(), "最后一种");
+    QCOMPARE(form.text(0), "最后一种");
+    QCOMPARE(form.combo(1)->currentText(), "氧");
+    QVERIFY(!form.command(3)->isEnabled());
+    QVERIFY(!Module1::record_edited);
+
+    // Deleting every row leaves an empty list, an empty form and nothing to delete.
+    for (const char *name : {"最后一种", "硫化亚铁"}) {
+        QCOMPARE(textsOf(answering({QMessageBox::Yes}, [&] { click(form.command(4)); })),
+                 QStringList{QString(e.askDelete).arg(name)});
+    }
+    QCOMPARE(storedColumn(e, e.nameColumn), QStringList());
+    QCOMPARE(form.combo(2)->count(), 0);
+    QVERIFY(form.empty(e));
+    QVERIFY(!form.command(4)->isEnabled());
+
+    // Added again, the name is free.
+    click(form.option(1));
+    fill(form, "三氧化二铁", "铁");
+    QCOMPARE(answering({QMessageBox::Yes}, [&] { click(form.command(1)); }).size(), 1);
+    QCOMPARE(form.status(), e.added);
+}
+
+void tst_backoffice::deleteRefused_data()
+{
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("substance, changed by another program") << "danzhi_mod"
+                                                           << "changed";
+    QTest::newRow("compound, changed by another program") << "compound_modify"
+                                                          << "changed";
+    QTest::newRow("substance, no right to write") << "danzhi_mod"
+                                                  << "readonly";
+    QTest::newRow("compound, no right to write") << "compound_modify"
+                                                 << "readonly";
+}
+
+// A delete that may not be done deletes nothing and says why; a reader's role may not
+// delete on a server, an editor's may.
+void tst_backoffice::deleteRefused()
+{
+    QFETCH(QString, editor);
+    QFETCH(QString, reason);
+    const Editor &e = editorOf(editor);
+    QVERIFY(install(e, {record(e, "26", "原有的", {{"chemical_formula", "Fe"}})}));
+    const QString path = Fixture::target();
+    if (reason == "readonly" && Fixture::onServer()) {
+        QVERIFY(Fixture::addServerRoles());
+        QVERIFY(Fixture::server().run("REVOKE kelvora_editor FROM student"));
+        QVERIFY(Fixture::writeSettings("connection=" + path + "\neditor_connection=" +
+                                       Fixture::server().connection("kelvora", "student")));
+    } else if (reason == "readonly") {
+        Database::close(Module1::db_connection);
+        Module1::db_connection = QSqlDatabase::addDatabase("QSQLITE", Module1::connectionName);
+        Module1::db_connection.setDatabaseName(path);
+        Module1::db_connection.setConnectOptions("QSQLITE_OPEN_READONLY");
+        QVERIFY(Module1::db_connection.open());
+    }
+    std::unique_ptr<QDialog> window(e.open(nullptr));
+    const Form form{window.get()};
+    window->show();
+    click(form.option(2));
+    QCOMPARE(form.text(0), "原有的");
+    if (reason == "changed") {
+        QSqlDatabase other;
+        QCOMPARE(Database::open(other, path, "other"), QString());
+        QVERIFY(
+            QSqlQuery(other).exec(QString("UPDATE %1 SET chemical_formula = 'Fe₃O₄'").arg(e.table().name)));
+        Database::close(other);
+    }
+
+    const QList<Shown> shown =
+        answering({QMessageBox::Yes, QMessageBox::Ok}, [&] { click(form.command(4)); });
+    QCOMPARE(shown.size(), 2);
+    const QString said = reason == "changed"   ? "已被其他程序修改"
+                         : Fixture::onServer() ? "没有修改数据的权限"
+                                               : "readonly";
+    QVERIFY2(shown[1].text.startsWith("无法删除记录\n") && shown[1].text.contains(said),
+             qPrintable(shown[1].text));
+    QCOMPARE(form.status(), "无法删除记录");
+    QCOMPARE(form.text(0), "原有的");
+    QCOMPARE(storedColumn(e, e.nameColumn), QStringList{"原有的"});
+
+    if (reason == "changed") { // picked again, it is deleted as it stands now
+        pick(form.combo(2), "原有的");
+        QCOMPARE(form.text(3), "Fe₃O₄");
+    } else if (Fixture::onServer()) { // with the editor's role it may
+        QVERIFY(Fixture::server().run("GRANT kelvora_editor TO student"));
+    } else {
+        return;
+    }
+    QCOMPARE(answering({QMessageBox::Yes}, [&] { click(form.command(4)); }).size(), 1);
+    QCOMPARE(form.status(), e.deleted);
+    QCOMPARE(storedColumn(e, e.nameColumn), QStringList());
 }
 
 void tst_backoffice::failedWriteKeepsTheForm_data()
@@ -924,9 +1221,7 @@ void tst_backoffice::vanishedNameAndUnlistedElement()
     QCOMPARE(rowsNamed(e, "乙").value(0).value(e.elementColumn), "26");
 
     // "甲" is still listed but no row carries it any more.
-    const QString gone = QString(editor == "danzhi_mod" ? "库中已没有名为“%1”的单质记录。"
-                                                        : "库中已没有名为“%1”的化合物记录。")
-                             .arg("甲");
+    const QString gone = notFound(editor, "甲");
     QCOMPARE(textsOf(answering({QMessageBox::Ok}, [&] { pick(form.combo(2), "甲"); })), QStringList{gone});
     QVERIFY(form.empty(e));
     QCOMPARE(form.combo(1)->currentIndex(), 0);

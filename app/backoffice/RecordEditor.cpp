@@ -222,6 +222,8 @@ void RecordEditor::build()
     m_command1 = makeButton(this, "Command1", "添加(&A)", m_def.command1);
     m_command3 = makeButton(this, "Command3", "修改(&C)", m_def.command1);
     m_command3->hide();
+    m_command4 = makeButton(this, "Command4", "删除(&D)", m_def.command4);
+    m_command4->hide();
     QPushButton *command2 = makeButton(this, "Command2", "关闭(&Q)", m_def.command2);
 
     auto *stb1 = new QStatusBar(this);
@@ -238,6 +240,7 @@ void RecordEditor::build()
     connect(m_combo2, &QComboBox::activated, this, &RecordEditor::loadPicked);
     connect(m_command1, &QPushButton::clicked, this, [this] { confirm(false); });
     connect(m_command3, &QPushButton::clicked, this, [this] { confirm(true); });
+    connect(m_command4, &QPushButton::clicked, this, &RecordEditor::deletePicked);
     connect(command2, &QPushButton::clicked, this, &QDialog::close);
 }
 
@@ -277,6 +280,7 @@ void RecordEditor::addMode()
     emptyBoxes();
     m_command1->show();
     m_command3->hide();
+    m_command4->hide();
     m_combo2->hide();
     m_label6->hide();
     Module1::record_edited = false;
@@ -291,34 +295,45 @@ void RecordEditor::modifyMode()
     if (connected()) {
         if (const QString error = m_names->fill(db()); !error.isEmpty())
             tell(error);
-        // Over an empty table nothing is loaded: the form stays empty.
-        if (m_combo2->count() > 0) {
+        if (m_combo2->count() > 0)
             m_combo2->setCurrentIndex(0);
-            loadPicked();
-        }
     }
-    Module1::record_edited = false;
+    showSelected();
     m_label6->show();
     m_command1->hide();
     m_command3->show();
+    m_command4->show();
+}
+
+// Loads the entry the name list stands on, as not yet edited. Over an empty table
+// nothing is loaded: the form stays empty.
+void RecordEditor::showSelected()
+{
+    if (m_combo2->currentIndex() >= 0)
+        loadPicked();
+    Module1::record_edited = false;
     m_command3->setEnabled(false);
 }
 
+// Loads the very row the picked entry stands for, so that rows of one name are each
+// reached.
 void RecordEditor::loadPicked()
 {
     emptyBoxes();
     const QString name = m_combo2->currentText();
-    m_loaded = m_def.byName(db(), name, Recordset::Lock::Optimistic);
+    m_loaded = Queries::listedRecord(db(), m_def.table(), m_names->rowIdAt(m_combo2->currentIndex()), name,
+                                     Recordset::Lock::Optimistic);
     const Recordset &row = m_loaded;
     if (row.recordCount() == 0) {
-        // The name went since the list was filled (renamed here or elsewhere): the form
-        // is left empty and unedited, with a word on why.
+        // The row went or was renamed since the list was filled (here or elsewhere):
+        // the form is left empty and unedited, with a word on why.
         m_combo1->setCurrentIndex(0);
         Module1::record_edited = false;
         setButtonsEnabled(false);
         tell(row.isOpen() ? QString(m_def.notFound).arg(name) : row.lastError());
         return;
     }
+    m_command4->setEnabled(true);
     selectElement(row.value(m_elementColumn));
     for (int box = 0; box < m_boxes.size(); ++box) {
         if (!row.isNull(m_columns[box]))
@@ -340,7 +355,7 @@ void RecordEditor::confirm(bool modify)
 {
     if (!connected())
         return;
-    if (boxText(m_nameBox).isEmpty())
+    if (boxText(m_nameBox).trimmed().isEmpty())
         return tell("中文名信息不能为空");
     if (m_combo1->currentIndex() <= 0)
         return tell(m_def.noElement);
@@ -348,56 +363,75 @@ void RecordEditor::confirm(bool modify)
         return;
     if (modify && m_combo2->currentIndex() < 0)
         return tell(m_def.nothingToModify);
-    if (ask(modify ? m_def.askModify : m_def.askAdd)) {
-        const QString error = modify ? this->modify() : add();
-        if (!error.isEmpty()) {
-            // Nothing was written: the form keeps what was typed, to try again; a record
-            // changed elsewhere is loaded again only if the user says so.
-            const QString outcome = modify ? "无法修改记录" : "无法添加记录";
-            setStatus(outcome);
-            if (modify && m_loaded.errorKind() == DataError::Kind::Changed) {
-                if (ask(outcome + "\n" + error + "\n" + reloadOffer))
-                    loadPicked();
-                return;
-            }
-            return tell(outcome + "\n" + error);
-        }
-    }
-    clearForm();
+    // A failed write keeps what was typed, to try again.
+    if (!ask(modify ? m_def.askModify : m_def.askAdd) || (modify ? this->modify() : add()))
+        clearForm();
 }
 
-// Empty when the record was added, or refused as a duplicate; else the error's text.
-// The name is checked as the row is stored, so that two programs never both add it.
-QString RecordEditor::add()
+namespace {
+const QString notAdded = "无法添加记录", notModified = "无法修改记录", notDeleted = "无法删除记录";
+}
+
+// Whether the form is done with: the record was added, or refused as a duplicate. The
+// name is checked as the row is stored, so that two programs never both add it.
+bool RecordEditor::add()
 {
     Recordset row = m_def.appendTarget(db());
     if (!row.isOpen())
-        return row.lastError();
+        return refuse(notAdded, notAdded + "\n" + row.lastError());
     row.addNew();
     const QString error = write(row);
-    if (row.errorKind() == DataError::Kind::Duplicate) {
-        tell(m_def.duplicate);
-        setStatus("无法添加记录");
-        return {};
-    }
-    if (error.isEmpty())
-        setStatus(m_def.added);
-    return error;
+    if (row.errorKind() == DataError::Kind::Duplicate)
+        return !refuse(notAdded, m_def.duplicate);
+    if (!error.isEmpty())
+        return refuse(notAdded, notAdded + "\n" + error);
+    setStatus(m_def.added);
+    return true;
 }
 
-// Changes the row picked last, under the name it was loaded with, even where box 0 now
-// holds a new name; where another program changed or removed that row since, nothing
-// is written. Empty when done, else the error's text.
-QString RecordEditor::modify()
+// Changes the row picked last, even where box 0 now holds a new name; where another
+// program changed or removed that row since, or the new name is taken, nothing is
+// written. Whether the form is done with.
+bool RecordEditor::modify()
 {
     if (m_loaded.eof())
-        return QString(m_def.notFound).arg(m_combo2->currentText());
+        return refuse(notModified, notModified + "\n" + QString(m_def.notFound).arg(m_combo2->currentText()));
     const QString error = write(m_loaded);
-    if (error.isEmpty())
+    if (error.isEmpty()) {
         setStatus(m_def.modified);
-    else
-        m_loaded.cancelUpdate(); // the next try writes what the boxes hold then
-    return error;
+        return true;
+    }
+    m_loaded.cancelUpdate(); // the next try writes what the boxes hold then
+    // A record changed elsewhere is loaded again only if the user says so.
+    if (m_loaded.errorKind() == DataError::Kind::Changed) {
+        setStatus(notModified);
+        if (ask(notModified + "\n" + error + "\n" + reloadOffer))
+            loadPicked();
+        return false;
+    }
+    return refuse(notModified, m_loaded.errorKind() == DataError::Kind::Duplicate
+                                   ? QString(m_def.duplicate)
+                                   : notModified + "\n" + error);
+}
+
+// Deletes the row picked last, where no other program changed it since, and shows the
+// entry that takes its place in the list.
+void RecordEditor::deletePicked()
+{
+    if (!connected())
+        return;
+    const QString name = m_loaded.value(m_columns[m_nameBox]);
+    if (m_loaded.eof() || !ask(QString(m_def.askDelete).arg(name)))
+        return;
+    if (!m_loaded.remove()) {
+        refuse(notDeleted, notDeleted + "\n" + m_loaded.lastError());
+        return;
+    }
+    Search::catchUp(db());
+    setStatus(m_def.deleted);
+    m_names->removeEntry(m_combo2->currentIndex());
+    clearForm();
+    showSelected();
 }
 
 // Fills the current row of `row` from the form and saves it as one whole. An empty box
@@ -412,7 +446,9 @@ QString RecordEditor::write(Recordset &row)
         return QString("元素表中已没有“%1”。").arg(elementName);
     row.setValue(m_elementColumn, element.value(0));
     for (int box = 0; box < m_boxes.size(); ++box) {
-        if (const QString text = boxText(box); !text.isEmpty())
+        // A name is stored without blanks around it: they are easily typed, never seen.
+        const QString text = box == m_nameBox ? boxText(box).trimmed() : boxText(box);
+        if (!text.isEmpty())
             row.setValue(m_columns[box], text);
     }
     if (!row.update())
@@ -453,10 +489,12 @@ void RecordEditor::emptyBoxes()
         setBoxText(box, {});
 }
 
+// Also 删除 waits for a record to be picked again.
 void RecordEditor::clearForm()
 {
     emptyBoxes();
     m_combo1->setCurrentIndex(0);
+    m_command4->setEnabled(false);
 }
 
 // A Null element, or one the list lacks, leaves the prompt selected: the user chooses.
@@ -476,6 +514,14 @@ void RecordEditor::setButtonsEnabled(bool enabled)
 void RecordEditor::setStatus(const QString &text)
 {
     m_status->setText(text);
+}
+
+// Tells why nothing was written, in the status bar first; false.
+bool RecordEditor::refuse(const QString &outcome, const QString &text)
+{
+    setStatus(outcome);
+    tell(text);
+    return false;
 }
 
 void RecordEditor::tell(const QString &text)

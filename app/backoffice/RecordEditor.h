@@ -39,22 +39,24 @@ struct EditorDef
     QRect label6Place, combo2;
     QRect label1Place, combo1;
     QRect label17, command1, command2; // Command3 takes Command1's place
+    QRect command4;                    // 删除, between them
     std::span<const EditorBox> boxes;
 
     // The table: its name and element columns and its queries.
     const TableSchema &(*table)();
     const char *nameColumn;
     const char *elementColumn;
-    Recordset (*byName)(const QSqlDatabase &, const QString &, Recordset::Lock);
     Recordset (*appendTarget)(const QSqlDatabase &);
 
     // Wording.
     const char *noElement;
     const char *askAdd;
     const char *askModify;
+    const char *askDelete; // %1: the name
     const char *duplicate;
     const char *added;
     const char *modified;
+    const char *deleted;
     const char *nothingToModify; // modify mode over an empty table
     const char *notFound;        // %1: a listed name that no row carries any more
 
@@ -87,10 +89,12 @@ private:
     void addMode();
     void modifyMode();
     void loadPicked();
+    void showSelected();
     void boxChanged();
     void confirm(bool modify);
-    QString add();
-    QString modify();
+    bool add();
+    bool modify();
+    void deletePicked();
     QString write(Recordset &row);
 
     QString boxText(int box) const;
@@ -100,6 +104,7 @@ private:
     void selectElement(const QString &atomicNumber);
     void setButtonsEnabled(bool enabled);
     void setStatus(const QString &text);
+    bool refuse(const QString &outcome, const QString &text);
     void tell(const QString &text);
     bool ask(const QString &text);
 
@@ -118,6 +123,7 @@ private:
     QList<QWidget *> m_boxes; // in the order of m_def.boxes
     QPushButton *m_command1 = nullptr;
     QPushButton *m_command3 = nullptr;
+    QPushButton *m_command4 = nullptr;
     QLabel *m_status = nullptr;
     // The record picked in modify mode, as it was loaded: a modify writes it only where
     // no other program changed it since.

@@ -44,23 +44,24 @@ const EditorDef editor{
     .label17 = {3360, 4920, 3615, 255},
     .command1 = {2160, 5400, 975, 375},
     .command2 = {4560, 5400, 975, 375},
+    .command4 = {3360, 5400, 975, 375},
     .boxes = boxes,
     .table = Schema::compoundTable,
     .nameColumn = "compound_name",
     .elementColumn = "element_class",
-    .byName = Queries::compoundByName,
     .appendTarget = Queries::allCompounds,
     .noElement = "请选择此化合物所属元素",
     .askAdd = "是否添加新化合物记录？",
     .askModify = "是否修改化合物记录？",
+    .askDelete = "是否删除化合物记录“%1”？",
     .duplicate = "已有相同化合物",
     .added = "增加记录成功",
     .modified = "修改记录成功",
+    .deleted = "删除记录成功",
     .nothingToModify = "库中还没有化合物记录，无法修改。",
     .notFound = "库中已没有名为“%1”的化合物记录。",
     .pickMarksEdited = false,
 };
-
 }
 
 compound_modify::compound_modify(QWidget *parent)

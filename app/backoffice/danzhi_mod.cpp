@@ -47,23 +47,24 @@ const EditorDef editor{
     .label17 = {3720, 4800, 3615, 255},
     .command1 = {1800, 5400, 975, 375},
     .command2 = {4800, 5400, 975, 375},
+    .command4 = {3300, 5400, 975, 375},
     .boxes = boxes,
     .table = Schema::danzhiTable,
     .nameColumn = "element_name",
     .elementColumn = "atomic_number",
-    .byName = Queries::substanceByName,
     .appendTarget = Queries::allSubstances,
     .noElement = "请选择此单质所属元素",
     .askAdd = "是否添加新单质记录？",
     .askModify = "是否修改单质记录？",
+    .askDelete = "是否删除单质记录“%1”？",
     .duplicate = "已有相同单质",
     .added = "增加单质记录成功",
     .modified = "修改单质记录成功",
+    .deleted = "删除单质记录成功",
     .nothingToModify = "库中还没有单质记录，无法修改。",
     .notFound = "库中已没有名为“%1”的单质记录。",
     .pickMarksEdited = true,
 };
-
 }
 
 danzhi_mod::danzhi_mod(QWidget *parent)

@@ -18,6 +18,7 @@ QString NameList::fill(const QSqlDatabase &db)
     beginResetModel();
     m_db = db;
     m_names.clear();
+    m_rowIds.clear();
     m_after = 0;
     Recordset newest = Queries::newestRow(db, m_table);
     m_newest = newest.recordCount() > 0 ? newest.rowId() : 0;
@@ -64,10 +65,14 @@ QString NameList::readOn(qint64 upTo, int limit)
             return rows.lastError();
         }
         QStringList names;
+        QList<qint64> rowIds;
         names.reserve(rows.recordCount());
+        rowIds.reserve(rows.recordCount());
         for (rows.moveFirst(); !rows.eof(); rows.moveNext()) {
-            if (!rows.isNull(0))
+            if (!rows.isNull(0)) {
                 names << rows.value(0);
+                rowIds << rows.rowId();
+            }
             m_after = rows.rowId();
         }
         if (rows.recordCount() < page)
@@ -75,12 +80,28 @@ QString NameList::readOn(qint64 upTo, int limit)
         if (!names.isEmpty()) {
             beginInsertRows({}, int(m_names.size()), int(m_names.size() + names.size() - 1));
             m_names << names;
+            m_rowIds << rowIds;
             endInsertRows();
         }
         if (limit > 0)
             break;
     }
     return {};
+}
+
+qint64 NameList::rowIdAt(int entry) const
+{
+    return m_rowIds.value(entry, -1);
+}
+
+void NameList::removeEntry(int entry)
+{
+    if (entry < 0 || entry >= m_names.size())
+        return;
+    beginRemoveRows({}, entry, entry);
+    m_names.removeAt(entry);
+    m_rowIds.removeAt(entry);
+    endRemoveRows();
 }
 
 // Reads on to the first name not yet held that begins with `prefix`, if there is one.

@@ -29,6 +29,11 @@ class NameList final : public QAbstractListModel
     QModelIndexList match(const QModelIndex &start, int role, const QVariant &value, int hits,
                           Qt::MatchFlags flags) const override;
 
+    // The row an entry stands for (a Recordset::rowId): rows of one name are told apart.
+    qint64 rowIdAt(int entry) const;
+    // Takes out an entry whose row was deleted.
+    void removeEntry(int entry);
+
   signals:
     // Reading on failed: the list ends where it stands.
     void failed(const QString &error);
@@ -41,6 +46,7 @@ class NameList final : public QAbstractListModel
     QString m_nameColumn;
     QSqlDatabase m_db;
     QStringList m_names;
+    QList<qint64> m_rowIds; // of each name
     qint64 m_after = 0;  // the last row read
     qint64 m_newest = 0; // the last row of the list
 };

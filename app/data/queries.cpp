@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "schema.h"
+#include "text.h"
 
 namespace Queries {
 namespace {
@@ -26,7 +27,7 @@ Recordset selectColumns(const QSqlDatabase &db, const TableSchema &table, const 
     sql += " ORDER BY rowid";
     if (limit > 0)
         sql += QString(" LIMIT %1").arg(limit);
-    return Recordset::open(db, table.name, columns, sql, params, lock);
+    return Recordset::open(db, table.name, columns, sql, params, lock, table.nameColumn);
 }
 
 // All columns of `table` whose `condition` holds, in insertion order.
@@ -187,6 +188,13 @@ Recordset atomicWeights(const QSqlDatabase &db, Lock lock)
     return selectAll(db, Schema::atomicWeightTable(), {}, {}, lock);
 }
 
+Recordset listedRecord(const QSqlDatabase &db, const TableSchema &table, qint64 rowId, const QString &name,
+                       Lock lock)
+{
+    return selectAll(db, table, QString("rowid = CAST(? AS INTEGER) AND %1 = ?").arg(table.nameColumn),
+                     {QString::number(rowId), name}, lock);
+}
+
 namespace {
 
 QString rowsIn(const RowRange &range, QStringList &params, const QString &rowid = "rowid")
@@ -213,19 +221,6 @@ QStringList caseVariants(const QString &head)
         variants = longer;
     }
     return variants;
-}
-
-// The least text above every text that begins with `head` (in the order of code points, as
-// the name index sorts), or the null text when there is none.
-QString pastEvery(const QString &head)
-{
-    QList<uint> codes = head.toUcs4();
-    while (!codes.isEmpty() && codes.last() == 0x10FFFF)
-        codes.removeLast();
-    if (codes.isEmpty())
-        return {};
-    codes.last() = codes.last() == 0xD7FF ? 0xE000 : codes.last() + 1; // no surrogates
-    return QString::fromUcs4(reinterpret_cast<const char32_t *>(codes.constData()), codes.size());
 }
 
 } // namespace
@@ -255,7 +250,7 @@ Recordset firstNameBeginning(const QSqlDatabase &db, const TableSchema &table, c
     for (const QString &variant : caseVariants(prefix.left(head))) {
         QString inIndex = QString("%1 >= ?").arg(nameColumn);
         params << variant;
-        if (const QString past = pastEvery(variant); !past.isNull()) {
+        if (const QString past = Text::pastEvery(variant); !past.isNull()) {
             inIndex += QString(" AND %1 < ?").arg(nameColumn);
             params << past;
         }

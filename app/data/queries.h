@@ -62,6 +62,11 @@ struct RowRange
     int limit = 0;
 };
 
+// All columns of the row `rowId` of `table` (a Recordset::rowId), where it still
+// carries the name it was listed with.
+Recordset listedRecord(const QSqlDatabase &db, const TableSchema &table, qint64 rowId, const QString &name,
+                       Lock lock = Lock::ReadOnly);
+
 // `nameColumn` of `table`'s rows in `range`, duplicates and Nulls included.
 Recordset names(const QSqlDatabase &db, const TableSchema &table, const QString &nameColumn,
                 const RowRange &range);

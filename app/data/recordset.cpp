@@ -6,14 +6,54 @@
 #include <QSqlQuery>
 
 #include "server.h"
+#include "text.h"
+
+namespace {
+
+// The runs of code points that QString::trimmed() takes off, each as its first and last.
+const QList<std::pair<char32_t, char32_t>> &blankRuns()
+{
+    static const QList<std::pair<char32_t, char32_t>> runs = [] {
+        QList<std::pair<char32_t, char32_t>> found;
+        for (char32_t c = 0; c <= 0xffff; ++c) {
+            if (!QChar::isSpace(c))
+                continue;
+            if (!found.isEmpty() && found.last().second == c - 1)
+                found.last().second = c;
+            else
+                found.append({c, c});
+        }
+        return found;
+    }();
+    return runs;
+}
+
+QString character(char32_t c)
+{
+    return QString::fromUcs4(&c, 1);
+}
+
+// Where a value that, trimmed, is `name` can lie in an index of its column: among the
+// values that begin with `name` or with a blank. Each as its first and the value after
+// its last (empty: none).
+QList<std::pair<QString, QString>> rangesOf(const QString &name)
+{
+    QList<std::pair<QString, QString>> ranges{{name, Text::pastEvery(name)}};
+    for (const auto &[first, last] : blankRuns())
+        ranges.append({character(first), character(last + 1)});
+    return ranges;
+}
+
+} // namespace
 
 Recordset Recordset::open(const QSqlDatabase &db, const QString &table, const QStringList &columns,
-                          const QString &select, const QStringList &params, Lock lock)
+                          const QString &select, const QStringList &params, Lock lock, const QString &unique)
 {
     Recordset rs;
     rs.m_connection = db.connectionName();
     rs.m_table = table;
     rs.m_columns = columns;
+    rs.m_unique = int(columns.indexOf(unique));
     rs.m_lock = lock;
     if (const DataError::Kind gone = Engine::fileGone(db); gone != DataError::Kind::None) {
         rs.fail(gone);
@@ -163,10 +203,12 @@ void Recordset::setValue(int position, const QString &text)
     row->changed[position] = true;
 }
 
-bool Recordset::update()
+// Begins the write of the current row: false, with the error, where it cannot be.
+bool Recordset::beginWrite()
 {
-    Row *row = currentRow();
-    if (m_lock != Lock::Optimistic || !row) {
+    m_error.clear();
+    m_errorKind = DataError::Kind::None;
+    if (m_lock != Lock::Optimistic || !currentRow()) {
         fail(DataError::Kind::Other, "no row to save in a read-only or empty result set");
         return false;
     }
@@ -183,15 +225,26 @@ bool Recordset::update()
         fail(error);
         return false;
     }
-    if (!save(*row)) {
-        db.rollback();
-        return false;
-    }
-    if (!db.commit()) {
+    return true;
+}
+
+// Commits what was written, or takes it back where it was not written whole.
+bool Recordset::endWrite(bool written)
+{
+    QSqlDatabase db = connection();
+    if (written && db.commit())
+        return true;
+    if (written)
         fail(db.lastError());
-        db.rollback();
+    db.rollback();
+    return false;
+}
+
+bool Recordset::update()
+{
+    if (!beginWrite() || !endWrite(save(*currentRow())))
         return false;
-    }
+    Row *row = currentRow();
     row->stored = row->values;
     row->changed.fill(false);
     return true;
@@ -205,9 +258,92 @@ void Recordset::cancelUpdate()
     }
 }
 
+namespace {
+
+// The condition that a row is `rowid` and holds every value of `stored`, with its values.
+QString unchanged(const QStringList &columns, qint64 rowid, const QList<QVariant> &stored,
+                  QList<QVariant> &values)
+{
+    QStringList conditions{"rowid = ?"};
+    values << rowid;
+    for (int i = 0; i < columns.size(); ++i) {
+        conditions << columns[i] + " IS NOT DISTINCT FROM ?";
+        values << stored[i];
+    }
+    return conditions.join(" AND ");
+}
+
+// Runs `sql` with `values` bound on `db`; false, with the query's error, where it fails.
+bool execute(QSqlQuery &query, const QString &sql, const QList<QVariant> &values)
+{
+    if (!query.prepare(sql))
+        return false;
+    for (const QVariant &v : values)
+        query.addBindValue(v);
+    return query.exec();
+}
+
+} // namespace
+
+bool Recordset::remove()
+{
+    const Row *row = currentRow();
+    if (row && row->rowid < 0) { // never saved: nothing to delete in the table
+        m_rows.removeAt(m_current);
+        return true;
+    }
+    if (!beginWrite())
+        return false;
+    QList<QVariant> values;
+    const QString sql = QString("DELETE FROM %1 WHERE %2")
+                            .arg(m_table, unchanged(m_columns, row->rowid, row->stored, values));
+    QSqlQuery query(connection());
+    if (!execute(query, sql, values)) {
+        fail(query.lastError());
+        return endWrite(false);
+    }
+    const bool deleted = query.numRowsAffected() == 1;
+    if (!deleted)
+        fail(DataError::Kind::Changed);
+    if (!endWrite(deleted))
+        return false;
+    m_rows.removeAt(m_current);
+    return true;
+}
+
+// Whether a row other than `row` holds the value of its unique column, blanks around
+// either trimmed. False, with the error, where that cannot be read.
+bool Recordset::nameTaken(const Row &row, bool &taken)
+{
+    const QString name = row.values[m_unique].toString().trimmed();
+    const QString &column = m_columns[m_unique];
+    QStringList ranges;
+    QList<QVariant> values;
+    for (const auto &[first, next] : rangesOf(name)) {
+        ranges
+            << QString("(%1 >= ?%2)").arg(column, next.isEmpty() ? "" : QString(" AND %1 < ?").arg(column));
+        values << first;
+        if (!next.isEmpty())
+            values << next;
+    }
+    QSqlQuery query(connection());
+    query.setForwardOnly(true);
+    if (!execute(query,
+                 QString("SELECT rowid, %1 FROM %2 WHERE %3").arg(column, m_table, ranges.join(" OR ")),
+                 values)) {
+        fail(query.lastError());
+        return false;
+    }
+    taken = false;
+    while (!taken && query.next())
+        taken = query.value(0).toLongLong() != row.rowid && query.value(1).toString().trimmed() == name;
+    query.finish();
+    return true;
+}
+
 // Writes `row` inside the open write transaction. A changed row is written only where
-// it still holds every value it was read with; a new row only where no row holds its
-// unique value. The check is part of the statement that writes.
+// it still holds every value it was read with; a row given a new value of the unique
+// column only where no other row holds it. The checks run in the transaction that writes.
 bool Recordset::save(Row &row)
 {
     QStringList names;
@@ -221,51 +357,44 @@ bool Recordset::save(Row &row)
     const bool append = row.rowid < 0;
     if (!append && names.isEmpty())
         return true;
+    if (m_unique >= 0 && row.changed[m_unique] && !row.values[m_unique].isNull() &&
+        (append || row.values[m_unique] != row.stored[m_unique])) {
+        bool taken = false;
+        if (!nameTaken(row, taken))
+            return false;
+        if (taken) {
+            fail(DataError::Kind::Duplicate);
+            return false;
+        }
+    }
 
     QString sql;
     if (append && names.isEmpty()) {
         sql = QString("INSERT INTO %1 DEFAULT VALUES RETURNING rowid").arg(m_table);
     } else if (append) {
-        sql = QString("INSERT INTO %1 (%2) SELECT %3")
+        sql = QString("INSERT INTO %1 (%2) VALUES (%3) RETURNING rowid")
                   .arg(m_table, names.join(", "), QStringList(names.size(), "?").join(", "));
-        if (m_unique >= 0 && !row.values[m_unique].isNull()) {
-            sql += QString(" WHERE NOT EXISTS (SELECT 1 FROM %1 WHERE %2 = ?)")
-                       .arg(m_table, m_columns[m_unique]);
-            values << row.values[m_unique];
-        }
-        sql += " RETURNING rowid";
     } else {
         QStringList assignments;
         for (const QString &n : names)
             assignments << n + " = ?";
-        QStringList unchanged{"rowid = ?"};
-        values << row.rowid;
-        for (int i = 0; i < m_columns.size(); ++i) {
-            unchanged << m_columns[i] + " IS NOT DISTINCT FROM ?";
-            values << row.stored[i];
-        }
         sql = QString("UPDATE %1 SET %2 WHERE %3")
-                  .arg(m_table, assignments.join(", "), unchanged.join(" AND "));
+                  .arg(m_table, assignments.join(", "), unchanged(m_columns, row.rowid, row.stored, values));
     }
 
     QSqlQuery query(connection());
-    bool ok = query.prepare(sql);
-    if (ok) {
-        for (const QVariant &v : values)
-            query.addBindValue(v);
-        ok = query.exec();
-    }
-    if (!ok) {
+    if (!execute(query, sql, values)) {
         fail(query.lastError());
         return false;
     }
-    // A new row reports its rowid; none came back where its name was taken.
+    // A new row reports its rowid.
     const bool written = append ? query.next() : query.numRowsAffected() == 1;
     if (written && append)
         row.rowid = query.value(0).toLongLong();
     query.finish(); // a statement still reading keeps SQLite from committing
     if (!written)
-        fail(append ? DataError::Kind::Duplicate : DataError::Kind::Changed);
+        fail(append ? DataError::Kind::Other : DataError::Kind::Changed,
+             append ? "no rowid came back" : QString());
     return written;
 }
 

@@ -12,11 +12,12 @@ class QSqlError;
 
 // A result set in the manner the windows use it: opened with bound text parameters,
 // its record count exact from the start, walked first/next/end, fields read by
-// position with a Null test. A set opened for writing also appends and changes rows;
-// each save is one transaction, so a row is written whole or not at all. A save never
-// overwrites what another program stored since the row was read: a changed row is
-// refused (DataError::Kind::Changed), and so is a new row whose unique column holds a
-// value stored already (DataError::Kind::Duplicate).
+// position with a Null test. A set opened for writing also appends, changes and
+// deletes rows; each save is one transaction, so a row is written whole or not at all.
+// A save never overwrites what another program stored since the row was read: a changed
+// row is refused (DataError::Kind::Changed). Nor does it give two rows one name: a row
+// given a value of its unique column that another row holds, blanks around either
+// trimmed, is refused (DataError::Kind::Duplicate).
 class Recordset
 {
 public:
@@ -25,13 +26,14 @@ public:
     Recordset() = default;
 
     // Runs `select` (which must return the table's rowid first, then the columns the
-    // set exposes) with `params` bound as text, and reads every row.
-    static Recordset open(const QSqlDatabase &db, const QString &table,
-                          const QStringList &columns, const QString &select,
-                          const QStringList &params, Lock lock);
-    // A writable set on `table` that reads no existing row: it only takes new ones. A
-    // new row whose `unique` column holds a value stored already is not saved; checking
-    // and saving are one step, so that two programs never both add one value.
+    // set exposes) with `params` bound as text, and reads every row. `unique` names the
+    // column no two rows may share a value in.
+    static Recordset open(const QSqlDatabase &db, const QString &table, const QStringList &columns,
+                          const QString &select, const QStringList &params, Lock lock,
+                          const QString &unique = {});
+    // A writable set on `table` that reads no existing row: it only takes new ones.
+    // Checking the unique column and saving are one step, so that two programs never
+    // both add one value.
     static Recordset appendTarget(const QSqlDatabase &db, const QString &table, const QStringList &columns,
                                   const QString &unique = {});
 
@@ -52,11 +54,13 @@ public:
 
     // Writing (optimistic sets only): addNew() starts a row, setValue() assigns a
     // column of the current or new row, update() saves it and reports the error text.
-    // cancelUpdate() takes back the assignments not saved.
+    // cancelUpdate() takes back the assignments not saved. remove() deletes the
+    // current row, where it still holds what it was read with.
     void addNew();
     void setValue(int position, const QString &text);
     bool update();
     void cancelUpdate();
+    bool remove();
 
     void close();
 
@@ -75,7 +79,10 @@ private:
     void fail(DataError::Kind kind, const QString &detail = {});
     void fail(const QSqlError &error);
     void failToConnect(const QString &message); // Server::ready()'s words, whole
+    bool beginWrite();
+    bool endWrite(bool written);
     bool save(Row &row);
+    bool nameTaken(const Row &row, bool &taken);
 
     // A set writes through the connection of its name as it is at the time, so that
     // rows read before a connection was opened again can still be saved.

@@ -228,7 +228,7 @@ QStringList roleStatements(int readerConnections)
                 .arg(readerStatementMs),
             QString("CREATE ROLE %1 NOLOGIN IN ROLE %2").arg(editorRole, readerRole),
             QString("GRANT SELECT ON %1 TO %2").arg(all.join(", "), readerRole),
-            QString("GRANT INSERT, UPDATE ON %1, %2 TO %3")
+            QString("GRANT INSERT, UPDATE, DELETE ON %1, %2 TO %3")
                 .arg(danzhiTable().name, compoundTable().name, editorRole),
             QString("GRANT UPDATE ON %1 TO %2").arg(atomicWeightTable().name, editorRole),
             QString("GRANT INSERT, UPDATE, DELETE ON %1 TO %2").arg(derived.join(", "), editorRole)};

@@ -58,7 +58,7 @@ QStringList createStatements(const TableSchema &table, Engine engine = Engine::S
 // in as it, so that it holds their limits: at most readerConnections sessions, which
 // leaves room for the teachers, and statements and idle transactions cut off after
 // readerStatementMs, so that a classroom can hold nothing a teacher's save would wait
-// for. kelvora_editor also adds and changes substances and compounds and keeps the
+// for. kelvora_editor also adds, changes and deletes substances and compounds and keeps the
 // search keys up to date; the teachers' login roles join it. Every table in tables()
 // is granted, so a table added there is granted too.
 inline constexpr auto readerRole = "kelvora_reader";
