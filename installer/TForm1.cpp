@@ -2,7 +2,6 @@
 
 #include <stdexcept>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QListWidget>
@@ -157,7 +156,7 @@ void TForm1::runHandler(void (TForm1::*handler)())
     try {
         (this->*handler)();
     } catch (const std::exception &error) {
-        QMessageBox::critical(this, QCoreApplication::applicationName(), QString::fromStdString(error.what()));
+        QMessageBox::critical(this, windowTitle(), QString::fromStdString(error.what()));
     }
 }
 
@@ -221,6 +220,6 @@ bool TForm1::failed(const QString &problem)
 
 void TForm1::showMessage(const QString &text)
 {
-    QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), text, QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::NoIcon, windowTitle(), text, QMessageBox::Ok, this);
     box.exec();
 }

@@ -1,8 +1,8 @@
 #include <QApplication>
-#include <QFont>
 
 #include "TForm1.h"
 #include "firstwindow.h"
+#include "startup.h"
 #ifdef Q_OS_WIN
 #include "Win32Platform.h"
 #else
@@ -12,7 +12,7 @@
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
-    QFont::insertSubstitution(QStringLiteral("宋体"), QStringLiteral("Noto Serif CJK SC"));
+    prepareApplication(application);
 #ifdef Q_OS_WIN
     Win32Platform platform;
 #else

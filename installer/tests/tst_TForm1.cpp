@@ -20,6 +20,7 @@
 #include "RecordingPlatform.h"
 #include "TForm1.h"
 #include "firstwindow.h"
+#include "startup.h"
 
 namespace {
 
@@ -118,7 +119,11 @@ private:
                              : box->icon() == QMessageBox::Critical ? QStringLiteral("report: ")
                                                                     : QStringLiteral("other box: ");
         m_platform.note(kind + box->text().replace(m_platform.root() + QLatin1Char('/'), QString()));
-        box->button(QMessageBox::Ok)->click();
+        // Titled as the installer's window, its button in Chinese.
+        QAbstractButton *ok = box->button(QMessageBox::Ok);
+        if (box->windowTitle() != box->parentWidget()->windowTitle() || ok->text() != QStringLiteral("确定"))
+            m_platform.note(QStringLiteral("box titled %1, button %2").arg(box->windowTitle(), ok->text()));
+        ok->click();
     }
 
     RecordingPlatform &m_platform;
@@ -205,7 +210,7 @@ private:
 
 void tst_TForm1::initTestCase()
 {
-    QFont::insertSubstitution(QStringLiteral("宋体"), QStringLiteral("Noto Serif CJK SC"));
+    prepareApplication(*qApp);
 }
 
 // Each test has a `wine` on the PATH (never run: Regsvr32 and the registry are only noted),

@@ -617,8 +617,28 @@ void tst_desktop::everyMenuItemOpensItsWindow()
     m_desktop.key("alt+p");
     QTest::qWait(200);
     m_desktop.key("Return");
-    const Window installer = m_desktop.waitForWindow("Vexmor");
+    const QString installerTitle = "^Vexmor 网络插件安装程序$";
+    const Window installer = m_desktop.waitForWindow(installerTitle);
     QVERIFY2(installer, "no installer");
+    // It starts minimised; Alt+Tab brings it up. What stops its install here (no Wine, no
+    // plug-in file beside it) it says in a box titled as its window, with a Chinese button
+    // (确定); Enter closes the box.
+    m_desktop.key("alt+Tab");
+    QVERIFY(XSession::waitFor([&] { return m_desktop.activeWindow() == installer; }));
+    QTest::qWait(500); // openbox places the window it restores after it has shown it
+    m_desktop.click(m_desktop.geometry(installer).topLeft() + QPoint(143, 22)); // 安装 Vexmor 网络插件
+    Window box = 0;
+    QVERIFY2(XSession::waitFor([&] {
+                 for (const Window w : m_desktop.windows(installerTitle))
+                     box = w == installer ? box : w;
+                 return box != 0 && m_desktop.activeWindow() == box;
+             }),
+             "no message box titled as the installer");
+    if (qEnvironmentVariableIsSet("KELVORA_SNAP_DIR"))
+        m_desktop.screenshot(
+            QDir(qEnvironmentVariable("KELVORA_SNAP_DIR")).filePath("installer-message.png"));
+    m_desktop.key("Return");
+    QVERIFY(XSession::waitFor([&] { return m_desktop.windows(installerTitle) == QList<Window>{installer}; }));
     m_desktop.killClient(installer);
     QVERIFY(XSession::waitFor([&] { return m_desktop.activeWindow() == main; }));
 
