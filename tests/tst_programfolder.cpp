@@ -103,7 +103,7 @@ void tst_programfolder::installedCopyShowsLabPagesAndPlaysMovies()
     window.show();
     browser->Navigate(m_folder.filePath("labs/flame-test.html"));
     auto *page = qobject_cast<QWebEngineView *>(browser->widget());
-    QTRY_COMPARE_WITH_TIMEOUT(WebView::evaluate(page, "document.title").toString(), QString("焰色反应"),
+    QTRY_COMPARE_WITH_TIMEOUT(WebView::evaluate(page, "document.title").toString(), QString("焰色试验"),
                               20000);
 
     FlashControl *player = createFlashPlayer(&window, m_folder.filePath("player") + '/');

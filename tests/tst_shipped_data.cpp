@@ -46,9 +46,12 @@ class tst_shipped_data : public QObject
     void solubilityWordsFitTheirFigures_data();
     void solubilityWordsFitTheirFigures();
     void compoundsMeltBelowTheirBoilingPoint();
+    void hydratesAreNamedByTheirWater();
+    void equationsCarryTheirArrowsAndConditions();
 
     void experimentsOpenTheirOwnPage();
     void labPagesNeedNothingFromOutside();
+    void labPagesAgreeWithTheRecords();
 
     void textsAreCleanUnicode();
 
@@ -87,7 +90,7 @@ namespace LabColumn {
 enum { Title = 1, File = 2, Type = 3, ElementNumber = 4, Count = 5 };
 }
 constexpr int kSubstanceColumns = 16;
-constexpr int kSubstanceName = 3, kSubstanceColdWater = 10;
+constexpr int kSubstanceName = 3, kSubstanceMelting = 7, kSubstanceColdWater = 10;
 namespace CompoundColumn {
 enum {
     ElementClass = 0,
@@ -355,7 +358,8 @@ bool weightAgrees(const QString &ours, double source, double uncertainty)
 
 enum class Fact { Configuration, Weight };
 
-// Where a source is wrong or out of date, and our row keeps the right fact.
+// Where a source is wrong or out of date, and our row keeps the right fact, or where
+// the row follows the textbooks on purpose.
 struct KnownFault
 {
     const char *source;
@@ -371,12 +375,16 @@ const KnownFault kKnownFaults[] = {
     {"bodr", "Gd", Fact::Weight, "157.25(3), before the 2019 revision to 157.249(2)"},
     {"bodr", "Yb", Fact::Weight, "173.054(5), before the 2015 revision to 173.045(10)"},
     {"bodr", "Lr", Fact::Weight, "²⁶²Lr; ²⁶⁶Lr lives longer"},
+    {"bodr", "Lr", Fact::Configuration,
+     "7s²7p¹, calculated and borne out by the ionisation energy (2015); textbooks print 6d¹7s²"},
     {"bodr", "Db", Fact::Weight, "²⁷⁰Db; ²⁶⁸Db lives longer"},
     {"bodr", "Sg", Fact::Weight, "²⁷¹Sg; ²⁶⁹Sg lives longer"},
     {"bodr", "Hs", Fact::Weight, "²⁷⁷Hs is an unconfirmed isomer"},
     {"bodr", "Mt", Fact::Weight, "²⁷⁶Mt; ²⁷⁸Mt lives longer"},
     {"mendeleev", "Gd", Fact::Weight, "157.25(3), before the 2019 revision to 157.249(2)"},
     {"mendeleev", "Lr", Fact::Weight, "²⁶²Lr; ²⁶⁶Lr lives longer"},
+    {"mendeleev", "Lr", Fact::Configuration,
+     "7s²7p¹, calculated and borne out by the ionisation energy (2015); textbooks print 6d¹7s²"},
     {"mendeleev", "Sg", Fact::Weight, "²⁷¹Sg; ²⁶⁹Sg lives longer"},
     {"mendeleev", "Bh", Fact::Weight, "²⁷⁴Bh; ²⁷⁰Bh lives longer"},
     {"mendeleev", "Hs", Fact::Weight, "²⁶⁹Hs; ²⁷¹Hs lives longer"},
@@ -550,6 +558,11 @@ void tst_shipped_data::elementColumnsAreFilledAndReadable()
             QVERIFY2(valence.match(row[Valence]).hasMatch(), qPrintable(symbol + ": " + row[Valence]));
         QVERIFY2(radius.match(row[Radius]).hasMatch(), qPrintable(symbol + ": " + row[Radius]));
         QVERIFY2(orbital.match(row[Orbital]).hasMatch(), qPrintable(symbol + ": " + row[Orbital]));
+        // A state that is no more names today's country after it, as 瑞典（今芬兰）; a
+        // continent is no place.
+        static const QRegularExpression formerState("(苏联|俄国|普鲁士|新格拉纳达|奥匈帝国)(?!（今)|洲");
+        QVERIFY2(!formerState.match(row[DiscoveryPlace]).hasMatch(),
+                 qPrintable(symbol + ": " + row[DiscoveryPlace]));
     }
 }
 
@@ -778,12 +791,75 @@ void tst_shipped_data::compoundsMeltBelowTheirBoilingPoint()
     for (const Row &row : m_compounds) {
         const QString &melting = row[MeltingPoint];
         const QString &boiling = row[BoilingPoint];
-        if (marksAnotherChange(melting) || marksAnotherChange(boiling))
-            continue;
         const std::optional<double> mp = leadingTemperature(melting);
         const std::optional<double> bp = leadingTemperature(boiling);
+        const QString what = row[Name] + ": " + melting + " / " + boiling;
+        // A solid that sublimes below its melting point melts only under pressure, and says so.
+        if (mp && bp && *mp >= *bp && boiling.contains("升华"))
+            QVERIFY2(marksAnotherChange(melting), qPrintable(what));
+        if (marksAnotherChange(melting) || marksAnotherChange(boiling))
+            continue;
         if (mp && bp)
-            QVERIFY2(*mp < *bp, qPrintable(row[Name] + ": " + melting + " / " + boiling));
+            QVERIFY2(*mp < *bp, qPrintable(what));
+    }
+}
+
+// Hydrates are named by their water, as their formulas are written: CuSO₄·5H₂O is
+// 五水合硫酸铜, 2CaSO₄·H₂O 半水合硫酸钙.
+void tst_shipped_data::hydratesAreNamedByTheirWater()
+{
+    using namespace CompoundColumn;
+    static const QRegularExpression hydrate("^(2?)[^·]+·(\\d*)H2O$");
+    static const QStringList numbers{"",   "一", "二", "三", "四",   "五",  "六",
+                                     "七", "八", "九", "十", "十一", "十二"};
+    int hydrates = 0;
+    for (const Row &row : m_compounds) {
+        QString formula = row[Formula];
+        for (int digit = 0; digit < 10; ++digit)
+            formula.replace(QChar(0x2080 + digit), QChar('0' + digit));
+        const QRegularExpressionMatch m = hydrate.match(formula);
+        if (!m.hasMatch())
+            continue;
+        ++hydrates;
+        const int water = m.captured(2).isEmpty() ? 1 : m.captured(2).toInt();
+        const QString prefix = m.captured(1) == "2" && water == 1 ? "半" : numbers.value(water);
+        QVERIFY2(!prefix.isEmpty() && row[Name].startsWith(prefix + "水合"),
+                 qPrintable(row[Name] + " " + row[Formula]));
+    }
+    QVERIFY(hydrates > 10);
+}
+
+// Equations as textbooks write them, wherever they stand (records and lab pages): the
+// solid that precipitates from a solution with its arrow, a catalyst after the equation.
+void tst_shipped_data::equationsCarryTheirArrowsAndConditions()
+{
+    struct Rule
+    {
+        const char *pattern;
+        const char *what;
+    };
+    static const Rule rules[] = {
+        {"(SO₂ \\+ 2H₂S|2H₂S \\+ SO₂) = 3S(?!↓)", "sulfur precipitates"},
+        {"2SO₂ \\+ (2H₂O|H₂O) = Se(?!↓)", "selenium precipitates"},
+        {"2H₂O₂ = 2H₂O \\+ O₂↑(?![（，]\\s*MnO₂)", "hydrogen peroxide decomposes over MnO₂"},
+        {"焰色反应", "the textbooks' name is 焰色试验"},
+    };
+    QStringList texts;
+    for (const QList<Row> *rows : {&m_elements, &m_labs, &m_substances, &m_compounds}) {
+        for (const Row &row : *rows)
+            texts << row;
+    }
+    const QDir labs(kProgramDir.filePath("labs"));
+    bool utf8 = false;
+    for (const QString &name : labs.entryList({"*.html"}, QDir::Files))
+        texts << readUtf8(labs.filePath(name), &utf8);
+    for (const Rule &rule : rules) {
+        const QRegularExpression pattern(rule.pattern);
+        for (const QString &text : texts) {
+            const QRegularExpressionMatch m = pattern.match(text);
+            QVERIFY2(!m.hasMatch(),
+                     qPrintable(QString("%1: %2").arg(rule.what, text.mid(m.capturedStart(), 40))));
+        }
     }
 }
 
@@ -856,6 +932,36 @@ void tst_shipped_data::labPagesNeedNothingFromOutside()
                      qPrintable(QString("%1 has %2: %3").arg(name, o.what, page.mid(m.capturedStart(), 60))));
         }
     }
+}
+
+// What a lab page says of a substance is what its record says: the colour of each flame
+// in the table and in the drawing, the melting point of sulfur.
+void tst_shipped_data::labPagesAgreeWithTheRecords()
+{
+    bool utf8 = false;
+    const QString flames = readUtf8(kProgramDir.filePath("labs/flame-test.html"), &utf8);
+    static const QRegularExpression tableRow(
+        "<td>\\p{Han} ([A-Z][a-z]?)</td><td>[^<]*</td><td><span[^>]*></span>(\\p{Han}+)");
+    static const QRegularExpression drawn("sym: '([A-Z][a-z]?)'.*text: '(\\p{Han}+)'");
+    QHash<QString, QString> colours;
+    for (const QRegularExpressionMatch &m : tableRow.globalMatch(flames))
+        colours.insert(m.captured(1), m.captured(2));
+    QCOMPARE(colours.value("K"), "紫色");
+    int drawings = 0;
+    for (const QRegularExpressionMatch &m : drawn.globalMatch(flames)) {
+        ++drawings;
+        QCOMPARE(m.captured(1) + " " + m.captured(2), m.captured(1) + " " + colours.value(m.captured(1)));
+    }
+    QCOMPARE(drawings, colours.size());
+
+    const QString burning = readUtf8(kProgramDir.filePath("labs/s-oxygen.html"), &utf8);
+    static const QRegularExpression melts("熔点低（约?\\s*([\\d.]+)℃）");
+    const QRegularExpressionMatch said = melts.match(burning);
+    QVERIFY(said.hasMatch());
+    const auto sulfur =
+        std::ranges::find_if(m_substances, [](const Row &row) { return row[kSubstanceName] == "斜方硫"; });
+    QVERIFY(sulfur != m_substances.end());
+    QCOMPARE(said.captured(1).toDouble(), leadingTemperature((*sulfur)[kSubstanceMelting]).value_or(0));
 }
 
 void tst_shipped_data::textsAreCleanUnicode()

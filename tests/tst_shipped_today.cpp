@@ -1,4 +1,5 @@
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTest>
@@ -17,8 +18,9 @@ private slots:
     void cleanupTestCase();
     void todaysRows();
     void pinyinOfEveryName();
+    void namesInTheirSimplifiedForm();
 
-private:
+  private:
     QSqlDatabase m_db;
 };
 
@@ -82,6 +84,35 @@ void tst_shipped_today::pinyinOfEveryName()
         QVERIFY2(syllable.match(pinyin).hasMatch(), qPrintable(name + " " + pinyin));
         QCOMPARE(pinyin, chemistry.value(name, mandarin.value(name)));
     }
+}
+
+// Every character of an element name is the standard simplified one: Unihan names no
+// simplified variant of it (112 is 鿔, not its traditional form 鎶).
+void tst_shipped_today::namesInTheirSimplifiedForm()
+{
+    QProcess unpack;
+    unpack.start("bzip2", {"-dc", UNIHAN_VARIANTS});
+    QVERIFY(unpack.waitForFinished(30000) && unpack.exitCode() == 0);
+    QHash<QString, QString> simplified;
+    for (const QByteArray &line : unpack.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> cells = line.split('\t');
+        if (cells.size() == 3 && cells[1] == "kSimplifiedVariant") {
+            const char32_t from = char32_t(cells[0].mid(2).toUInt(nullptr, 16));
+            const char32_t to = char32_t(cells[2].mid(2).split('<').first().toUInt(nullptr, 16));
+            if (from != to)
+                simplified.insert(QString::fromUcs4(&from, 1), QString::fromUcs4(&to, 1));
+        }
+    }
+    QCOMPARE(simplified.value("鎶"), "鿔");
+    Recordset rows = Queries::elements(m_db, Queries::Edition::Today);
+    for (rows.moveFirst(); !rows.eof(); rows.moveNext()) {
+        const QString name = rows.value(2);
+        for (const char32_t c : name.toUcs4()) {
+            const QString character = QString::fromUcs4(&c, 1);
+            QVERIFY2(!simplified.contains(character), qPrintable(name + " → " + simplified.value(character)));
+        }
+    }
+    QCOMPARE(Queries::elementByNumber(m_db, 112, Queries::Edition::Today).value(2), "鿔");
 }
 
 QTEST_MAIN(tst_shipped_today)

@@ -107,7 +107,7 @@ void tst_todaytable::todayCells_data()
     } cells[] = {
         {"104𬬻Rf", transition}, {"105𬭊Db", transition}, {"106𬭳Sg", transition},
         {"107𬭛Bh", transition}, {"108𬭶Hs", transition}, {"109鿏Mt", transition},
-        {"110𫟼Ds", transition},   {"111𬬭Rg", transition}, {"112鎶Cn", transition},
+        {"110𫟼Ds", transition},   {"111𬬭Rg", transition}, {"112鿔Cn", transition},
         {"113鿭Nh", mainGroup},   {"114𫓧Fl", mainGroup},    {"115镆Mc", mainGroup},
         {"116𫟷Lv", mainGroup},    {"117鿬Ts", halogen},     {"118鿫Og", noble},
     };

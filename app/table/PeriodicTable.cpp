@@ -163,20 +163,13 @@ const ElementCell elements[] = {
 // Today's table: 104-118 with the names fixed in 2017 and today's symbols; the other
 // elements stand as in the classic table.
 const ElementCell todayElements[] = {
-    {104, "𬬻", "Rf", 7, 4, Transition},
-    {105, "𬭊", "Db", 7, 5, Transition},
-    {106, "𬭳", "Sg", 7, 6, Transition},
-    {107, "𬭛", "Bh", 7, 7, Transition},
-    {108, "𬭶", "Hs", 7, 8, Transition},
-    {109, "鿏", "Mt", 7, 9, Transition},
-    {110, "𫟼", "Ds", 7, 10, Transition},
-    {111, "𬬭", "Rg", 7, 11, Transition},
-    {112, "鎶", "Cn", 7, 12, Transition},
-    {113, "鿭", "Nh", 7, 13, MainGroupMetal},
-    {114, "𫓧", "Fl", 7, 14, MainGroupMetal},
-    {115, "镆", "Mc", 7, 15, MainGroupMetal},
-    {116, "𫟷", "Lv", 7, 16, MainGroupMetal},
-    {117, "鿬", "Ts", 7, 17, Halogen},
+    {104, "𬬻", "Rf", 7, 4, Transition},    {105, "𬭊", "Db", 7, 5, Transition},
+    {106, "𬭳", "Sg", 7, 6, Transition},    {107, "𬭛", "Bh", 7, 7, Transition},
+    {108, "𬭶", "Hs", 7, 8, Transition},    {109, "鿏", "Mt", 7, 9, Transition},
+    {110, "𫟼", "Ds", 7, 10, Transition},     {111, "𬬭", "Rg", 7, 11, Transition},
+    {112, "鿔", "Cn", 7, 12, Transition},    {113, "鿭", "Nh", 7, 13, MainGroupMetal},
+    {114, "𫓧", "Fl", 7, 14, MainGroupMetal}, {115, "镆", "Mc", 7, 15, MainGroupMetal},
+    {116, "𫟷", "Lv", 7, 16, MainGroupMetal}, {117, "鿬", "Ts", 7, 17, Halogen},
     {118, "鿫", "Og", 7, 18, NobleGas},
 };
 constexpr int classicLast = 112;
