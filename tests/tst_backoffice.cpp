@@ -740,6 +740,20 @@ void tst_backoffice::renameChangesTheFirstRowOnly()
 
 namespace {
 
+// The editors may not write: a server role that may only read, a file opened read-only.
+bool withoutWriteRights(const QString &path)
+{
+    if (Fixture::onServer())
+        return Fixture::addServerRoles() && Fixture::server().run("REVOKE kelvora_editor FROM student") &&
+               Fixture::writeSettings("connection=" + path + "\neditor_connection=" +
+                                      Fixture::server().connection("kelvora", "student"));
+    Database::close(Module1::db_connection);
+    Module1::db_connection = QSqlDatabase::addDatabase("QSQLITE", Module1::connectionName);
+    Module1::db_connection.setDatabaseName(path);
+    Module1::db_connection.setConnectOptions("QSQLITE_OPEN_READONLY");
+    return Module1::db_connection.open();
+}
+
 // Appends rows of `names` under iron straight to the table, as older programs stored
 // them: blanks, and one name twice, included.
 bool insertNames(const Editor &e, const QStringList &names)
@@ -943,18 +957,8 @@ void tst_backoffice::deleteRefused()
     const Editor &e = editorOf(editor);
     QVERIFY(install(e, {record(e, "26", "原有的", {{"chemical_formula", "Fe"}})}));
     const QString path = Fixture::target();
-    if (reason == "readonly" && Fixture::onServer()) {
-        QVERIFY(Fixture::addServerRoles());
-        QVERIFY(Fixture::server().run("REVOKE kelvora_editor FROM student"));
-        QVERIFY(Fixture::writeSettings("connection=" + path + "\neditor_connection=" +
-                                       Fixture::server().connection("kelvora", "student")));
-    } else if (reason == "readonly") {
-        Database::close(Module1::db_connection);
-        Module1::db_connection = QSqlDatabase::addDatabase("QSQLITE", Module1::connectionName);
-        Module1::db_connection.setDatabaseName(path);
-        Module1::db_connection.setConnectOptions("QSQLITE_OPEN_READONLY");
-        QVERIFY(Module1::db_connection.open());
-    }
+    if (reason == "readonly")
+        QVERIFY(withoutWriteRights(path));
     std::unique_ptr<QDialog> window(e.open(nullptr));
     const Form form{window.get()};
     window->show();
@@ -1029,17 +1033,8 @@ void tst_backoffice::failedWriteKeepsTheForm()
         QCOMPARE(Database::open(holder, path, "holder"), QString());
         QVERIFY(QSqlQuery(holder).exec(Fixture::onServer() ? "BEGIN; LOCK TABLE danzhi, compound IN EXCLUSIVE MODE"
                                                            : "BEGIN IMMEDIATE"));
-    } else if (Fixture::onServer()) {
-        QVERIFY(Fixture::addServerRoles());
-        QVERIFY(Fixture::server().run("REVOKE kelvora_editor FROM student"));
-        QVERIFY(Fixture::writeSettings("connection=" + path + "\neditor_connection="
-                                       + Fixture::server().connection("kelvora", "student")));
     } else if (!gone.contains(reason)) {
-        Database::close(Module1::db_connection);
-        Module1::db_connection = QSqlDatabase::addDatabase("QSQLITE", Module1::connectionName);
-        Module1::db_connection.setDatabaseName(path);
-        Module1::db_connection.setConnectOptions("QSQLITE_OPEN_READONLY");
-        QVERIFY(Module1::db_connection.open());
+        QVERIFY(withoutWriteRights(path));
     }
 
     std::unique_ptr<QDialog> window(e.open(nullptr));
