@@ -374,6 +374,8 @@ void tst_chem::textbookNotationIsRead_data()
                                          << "";
     QTest::newRow("word after the arrow") << "CaCO3 =高温= CaO + CO2"
                                           << "CaCO₃ ══ CaO + CO₂↑（高温）";
+    QTest::newRow("formula in the condition") << "KClO3 =(MnO2) KCl + O2"
+                                              << "2KClO₃ ══ 2KCl + 3O₂↑（MnO₂）";
     QTest::newRow("double line arrow") << "C + O2 ══ CO2"
                                        << "C + O₂ ══ CO₂";
     QTest::newRow("reversible") << "N2 + H2 ⇌ NH3"

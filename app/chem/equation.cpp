@@ -34,6 +34,19 @@ QPair<qsizetype, qsizetype> findArrow(const QString &text)
     return {text.indexOf('='), 1};
 }
 
+// A condition as textbooks print it: the counts of a formula in it (MnO2) as subscripts.
+QString formulaDigits(QString condition)
+{
+    for (int i = 1; i < condition.size(); ++i) {
+        const QChar before = condition[i - 1];
+        const bool counts = (before.isLetter() && before.unicode() < 0x80) || before == ')' ||
+                            (before.unicode() >= 0x2080 && before.unicode() <= 0x2089);
+        if (counts && condition[i] >= '0' && condition[i] <= '9')
+            condition[i] = QChar(0x2080 + condition[i].unicode() - '0');
+    }
+    return condition;
+}
+
 // Where a further arrow stands in the products; -1 where none (= there is a bond).
 qsizetype secondArrow(const QString &products)
 {
@@ -372,7 +385,7 @@ Equation parseEquation(const QString &text, const Weights &weights, FormulaError
     QString products = text.mid(at + length);
     e.arrow = printedArrow(text.mid(at, length));
     qsizetype taken = 0;
-    e.condition = takeCondition(products, taken);
+    e.condition = formulaDigits(takeCondition(products, taken));
     const int start = int(at + length + taken);
     if (const qsizetype second = secondArrow(products); second >= 0) {
         error = {"一个方程式只能有一个箭头：这是几步反应，请分开输入", int(start + second)};

@@ -14,6 +14,7 @@
 namespace {
 
 using Kind = ToolControl::Kind;
+using ToolParts::control;
 
 const ToolControl controls[] = {
     {Kind::Label, "Label1", "化学式：", {240, 285, 1200, 330}, ""},
@@ -51,7 +52,7 @@ const ToolControl controls[] = {
     {Kind::Edit, "txtMassFraction", "", {2400, 5445, 1800, 420}, "溶质质量分数，百分数"},
     {Kind::Label, "Label19", "%", {4320, 5490, 900, 330}, ""},
 
-    {Kind::Working, "txtWorking", "", {5400, 1545, 4860, 4320}, "计算过程"},
+    {Kind::Working, "txtWorking", "", {6000, 1545, 4260, 4320}, "计算过程"},
     {Kind::Label,
      "lblConstants",
      "N_A 取 6.02 × 10²³ /mol（精确值 6.02214076 × 10²³ /mol）；V_m 取 22.4 L/mol（标准状况）",
@@ -66,11 +67,6 @@ const char *const quantityBoxes[] = {"txtMass", "txtAmount", "txtParticles", "tx
 
 } // namespace
 
-template <class T> T *frmAmount::control(const char *name) const
-{
-    return static_cast<T *>(m_controls.value(name));
-}
-
 frmAmount::frmAmount(QWidget *owner)
     : QWidget(owner, Qt::Tool)
 {
@@ -80,22 +76,19 @@ frmAmount::frmAmount(QWidget *owner)
     m_controls = ToolParts::build(this, controls);
     closesOnEscape(this);
 
-    const bool standard = ToolParts::weightSet() == Chem::Weights::Set::Standard;
-    control<QRadioButton>(standard ? "optStandard" : "optTextbook")->setChecked(true);
-    connect(control<QRadioButton>("optStandard"), &QRadioButton::toggled, this, [this](bool standard) {
-        ToolParts::setWeightSet(standard ? Chem::Weights::Set::Standard : Chem::Weights::Set::Textbook);
-        recalculate();
-    });
-    connect(control<QLineEdit>("txtFormula"), &QLineEdit::textChanged, this, &frmAmount::recalculate);
+    ToolParts::offerWeightSets(control<QRadioButton>(m_controls, "optStandard"),
+                               control<QRadioButton>(m_controls, "optTextbook"), [this] { recalculate(); });
+    connect(control<QLineEdit>(m_controls, "txtFormula"), &QLineEdit::textChanged, this,
+            &frmAmount::recalculate);
     for (int q = 0; q < 4; ++q) {
-        connect(control<QLineEdit>(quantityBoxes[q]), &QLineEdit::textEdited, this,
+        connect(control<QLineEdit>(m_controls, quantityBoxes[q]), &QLineEdit::textEdited, this,
                 [this, q] { quantityEdited(Chem::Quantity(q)); });
     }
     for (const char *box : {"txtSolutionVolume", "txtConcentration", "txtSolutionMass", "txtMassFraction"})
-        connect(control<QLineEdit>(box), &QLineEdit::textEdited, this, &frmAmount::recalculate);
-    connect(control<QPushButton>("cmdCopy"), &QPushButton::clicked, this,
+        connect(control<QLineEdit>(m_controls, box), &QLineEdit::textEdited, this, &frmAmount::recalculate);
+    connect(control<QPushButton>(m_controls, "cmdCopy"), &QPushButton::clicked, this,
             [this] { ToolParts::copy(m_copyText); });
-    connect(control<QPushButton>("cmdClose"), &QPushButton::clicked, this, &QWidget::close);
+    connect(control<QPushButton>(m_controls, "cmdClose"), &QPushButton::clicked, this, &QWidget::close);
 }
 
 void frmAmount::load()
@@ -112,9 +105,9 @@ void frmAmount::quantityEdited(Chem::Quantity given)
 
 std::optional<Chem::Measured> frmAmount::molarMass()
 {
-    const QString text = control<QLineEdit>("txtFormula")->text();
-    auto *error = control<QLabel>("lblError");
-    auto *shown = control<QLabel>("lblMolarMass");
+    const QString text = control<QLineEdit>(m_controls, "txtFormula")->text();
+    auto *error = control<QLabel>(m_controls, "lblError");
+    auto *shown = control<QLabel>(m_controls, "lblMolarMass");
     error->clear();
     shown->clear();
     if (text.trimmed().isEmpty())
@@ -141,25 +134,25 @@ void frmAmount::recalculate()
     QStringList working;
     const std::optional<Chem::Measured> molar = molarMass();
     const auto read = [this](const char *box) {
-        return Chem::parseMeasured(control<QLineEdit>(box)->text());
+        return Chem::parseMeasured(control<QLineEdit>(m_controls, box)->text());
     };
 
     // m, n, N, V from the one typed; the others are written over
     std::optional<Chem::Measured> n;
     if (m_given) {
-        QLineEdit *givenBox = control<QLineEdit>(quantityBoxes[int(*m_given)]);
+        QLineEdit *givenBox = control<QLineEdit>(m_controls, quantityBoxes[int(*m_given)]);
         const std::optional<Chem::Measured> value = read(quantityBoxes[int(*m_given)]);
         const bool needsM = *m_given == Chem::Quantity::Mass || *m_given == Chem::Quantity::Amount;
         for (int q = 0; q < 4; ++q) {
             if (Chem::Quantity(q) != *m_given)
-                control<QLineEdit>(quantityBoxes[q])->clear();
+                control<QLineEdit>(m_controls, quantityBoxes[q])->clear();
         }
         if (value && (molar || !needsM)) {
             const Chem::Amounts a = Chem::amountsFrom(*m_given, *value, molar.value_or(Chem::exact(0)));
             const Chem::Measured results[] = {a.mass, a.amount, a.particles, a.gasVolume};
             for (int q = 0; q < 4; ++q) {
                 if (Chem::Quantity(q) != *m_given && (molar || q != int(Chem::Quantity::Mass)))
-                    control<QLineEdit>(quantityBoxes[q])->setText(Chem::measuredText(results[q]));
+                    control<QLineEdit>(m_controls, quantityBoxes[q])->setText(Chem::measuredText(results[q]));
             }
             for (const QString &line : a.working) {
                 if (molar || !line.startsWith("m ="))
@@ -190,9 +183,9 @@ void frmAmount::recalculate()
     if (grams && percent)
         working << Chem::soluteForMassFraction(*grams, *percent).working;
 
-    control<QPlainTextEdit>("txtWorking")->setPlainText(working.join('\n'));
-    const QString formula = control<QLineEdit>("txtFormula")->text().trimmed();
+    control<QPlainTextEdit>(m_controls, "txtWorking")->setPlainText(working.join('\n'));
+    const QString formula = control<QLineEdit>(m_controls, "txtFormula")->text().trimmed();
     m_copyText =
         working.isEmpty() ? QString() : (formula.isEmpty() ? QString() : formula + "\n") + working.join('\n');
-    control<QPushButton>("cmdCopy")->setEnabled(!m_copyText.isEmpty());
+    control<QPushButton>(m_controls, "cmdCopy")->setEnabled(!m_copyText.isEmpty());
 }

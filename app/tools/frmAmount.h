@@ -26,7 +26,6 @@ class frmAmount final : public QWidget
     void quantityEdited(Chem::Quantity given);
     // M of the formula, none (and the reason shown) where there is no formula or it is wrong.
     std::optional<Chem::Measured> molarMass();
-    template <class T> T *control(const char *name) const;
 
     QHash<QString, QWidget *> m_controls;
     Chem::Weights m_weights;

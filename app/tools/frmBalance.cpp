@@ -14,6 +14,7 @@
 namespace {
 
 using Kind = ToolControl::Kind;
+using ToolParts::control;
 
 const ToolControl controls[] = {
     {Kind::Label, "Label1", "化学方程式：", {240, 285, 1500, 330}, ""},
@@ -55,11 +56,6 @@ struct Verdict
 
 } // namespace
 
-template <class T> T *frmBalance::control(const char *name) const
-{
-    return static_cast<T *>(m_controls.value(name));
-}
-
 frmBalance::frmBalance(QWidget *owner)
     : QWidget(owner, Qt::Tool)
 {
@@ -68,20 +64,21 @@ frmBalance::frmBalance(QWidget *owner)
     setFixedSize(tw(10500), tw(6120));
     m_controls = ToolParts::build(this, controls);
     closesOnEscape(this);
-    auto *result = control<QLabel>("lblResult");
+    auto *result = control<QLabel>(m_controls, "lblResult");
     result->setWordWrap(true);
-    QFont verdictFont = control<QLabel>("lblVerdict")->font();
+    QFont verdictFont = control<QLabel>(m_controls, "lblVerdict")->font();
     verdictFont.setBold(true);
     verdictFont.setPointSizeF(verdictFont.pointSizeF() * 1.3);
-    control<QLabel>("lblVerdict")->setFont(verdictFont);
+    control<QLabel>(m_controls, "lblVerdict")->setFont(verdictFont);
 
-    control<QRadioButton>("optBalance")->setChecked(true);
-    connect(control<QRadioButton>("optCheck"), &QRadioButton::toggled, this, &frmBalance::txtEquation_Change);
-    connect(control<QLineEdit>("txtEquation"), &QLineEdit::textChanged, this,
+    control<QRadioButton>(m_controls, "optBalance")->setChecked(true);
+    connect(control<QRadioButton>(m_controls, "optCheck"), &QRadioButton::toggled, this,
             &frmBalance::txtEquation_Change);
-    connect(control<QPushButton>("cmdCopy"), &QPushButton::clicked, this,
+    connect(control<QLineEdit>(m_controls, "txtEquation"), &QLineEdit::textChanged, this,
+            &frmBalance::txtEquation_Change);
+    connect(control<QPushButton>(m_controls, "cmdCopy"), &QPushButton::clicked, this,
             [this] { ToolParts::copy(m_copyText); });
-    connect(control<QPushButton>("cmdClose"), &QPushButton::clicked, this, &QWidget::close);
+    connect(control<QPushButton>(m_controls, "cmdClose"), &QPushButton::clicked, this, &QWidget::close);
 }
 
 void frmBalance::load()
@@ -92,17 +89,17 @@ void frmBalance::load()
 
 void frmBalance::txtEquation_Change()
 {
-    const QString text = control<QLineEdit>("txtEquation")->text();
-    const bool checking = control<QRadioButton>("optCheck")->isChecked();
-    auto *error = control<QLabel>("lblError");
-    auto *result = control<QLabel>("lblResult");
-    auto *verdict = control<QLabel>("lblVerdict");
-    auto *working = control<QPlainTextEdit>("txtWorking");
+    const QString text = control<QLineEdit>(m_controls, "txtEquation")->text();
+    const bool checking = control<QRadioButton>(m_controls, "optCheck")->isChecked();
+    auto *error = control<QLabel>(m_controls, "lblError");
+    auto *result = control<QLabel>(m_controls, "lblResult");
+    auto *verdict = control<QLabel>(m_controls, "lblVerdict");
+    auto *working = control<QPlainTextEdit>(m_controls, "txtWorking");
     for (QLabel *label : {error, result, verdict})
         label->clear();
     working->clear();
     m_copyText.clear();
-    control<QPushButton>("cmdCopy")->setEnabled(false);
+    control<QPushButton>(m_controls, "cmdCopy")->setEnabled(false);
     if (text.trimmed().isEmpty())
         return;
     Chem::FormulaError mistake;
@@ -121,7 +118,7 @@ void frmBalance::txtEquation_Change()
             copied << Chem::equationText(e, coefficients);
         copied << QString::fromUtf8(said.text) << lines;
         m_copyText = copied.join('\n');
-        control<QPushButton>("cmdCopy")->setEnabled(true);
+        control<QPushButton>(m_controls, "cmdCopy")->setEnabled(true);
     };
     if (checking) {
         QList<int> written;

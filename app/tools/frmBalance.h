@@ -19,7 +19,6 @@ class frmBalance final : public QWidget
 
   private:
     void txtEquation_Change();
-    template <class T> T *control(const char *name) const;
 
     QHash<QString, QWidget *> m_controls;
     Chem::Weights m_weights;

@@ -15,6 +15,7 @@
 namespace {
 
 using Kind = ToolControl::Kind;
+using ToolParts::control;
 
 const ToolControl controls[] = {
     {Kind::Label, "Label1", "化学式：", {240, 285, 1200, 330}, ""},
@@ -31,11 +32,6 @@ const ToolControl controls[] = {
 
 } // namespace
 
-template <class T> T *frmFormulaMass::control(const char *name) const
-{
-    return static_cast<T *>(m_controls.value(name));
-}
-
 frmFormulaMass::frmFormulaMass(QWidget *owner)
     : QWidget(owner, Qt::Tool)
 {
@@ -45,25 +41,16 @@ frmFormulaMass::frmFormulaMass(QWidget *owner)
     m_controls = ToolParts::build(this, controls);
     closesOnEscape(this);
 
-    const bool standard = ToolParts::weightSet() == Chem::Weights::Set::Standard;
-    control<QRadioButton>(standard ? "optStandard" : "optTextbook")->setChecked(true);
-    for (const char *option : {"optTextbook", "optStandard"}) {
-        connect(control<QRadioButton>(option), &QRadioButton::toggled, this, [this](bool on) {
-            if (!on)
-                return;
-            ToolParts::setWeightSet(control<QRadioButton>("optStandard")->isChecked()
-                                        ? Chem::Weights::Set::Standard
-                                        : Chem::Weights::Set::Textbook);
-            txtFormula_Change();
-        });
-    }
-    connect(control<QLineEdit>("txtFormula"), &QLineEdit::textChanged, this,
+    ToolParts::offerWeightSets(control<QRadioButton>(m_controls, "optStandard"),
+                               control<QRadioButton>(m_controls, "optTextbook"),
+                               [this] { txtFormula_Change(); });
+    connect(control<QLineEdit>(m_controls, "txtFormula"), &QLineEdit::textChanged, this,
             &frmFormulaMass::txtFormula_Change);
-    connect(control<QPushButton>("cmdCopy"), &QPushButton::clicked, this,
+    connect(control<QPushButton>(m_controls, "cmdCopy"), &QPushButton::clicked, this,
             [this] { ToolParts::copy(m_copyText); });
-    connect(control<QPushButton>("cmdWeights"), &QPushButton::clicked, this,
+    connect(control<QPushButton>(m_controls, "cmdWeights"), &QPushButton::clicked, this,
             &frmFormulaMass::cmdWeights_Click);
-    connect(control<QPushButton>("cmdClose"), &QPushButton::clicked, this, &QWidget::close);
+    connect(control<QPushButton>(m_controls, "cmdClose"), &QPushButton::clicked, this, &QWidget::close);
 }
 
 void frmFormulaMass::load()
@@ -74,18 +61,18 @@ void frmFormulaMass::load()
 
 void frmFormulaMass::txtFormula_Change()
 {
-    const QString text = control<QLineEdit>("txtFormula")->text();
-    const Chem::Weights::Set set = control<QRadioButton>("optStandard")->isChecked()
+    const QString text = control<QLineEdit>(m_controls, "txtFormula")->text();
+    const Chem::Weights::Set set = control<QRadioButton>(m_controls, "optStandard")->isChecked()
                                        ? Chem::Weights::Set::Standard
                                        : Chem::Weights::Set::Textbook;
-    auto *error = control<QLabel>("lblError");
-    auto *result = control<QLabel>("lblResult");
-    auto *working = control<QPlainTextEdit>("txtWorking");
+    auto *error = control<QLabel>(m_controls, "lblError");
+    auto *result = control<QLabel>(m_controls, "lblResult");
+    auto *working = control<QPlainTextEdit>(m_controls, "txtWorking");
     m_copyText.clear();
     error->clear();
     result->clear();
     working->clear();
-    control<QPushButton>("cmdCopy")->setEnabled(false);
+    control<QPushButton>(m_controls, "cmdCopy")->setEnabled(false);
     if (text.trimmed().isEmpty())
         return;
     Chem::FormulaError mistake;
@@ -108,7 +95,7 @@ void frmFormulaMass::txtFormula_Change()
         QString("M<sub>r</sub>(%1) %2 <b>%3</b>").arg(shown.toHtmlEscaped(), exact ? "=" : "≈", total));
     working->setPlainText(lines.join('\n'));
     m_copyText = lines.join('\n');
-    control<QPushButton>("cmdCopy")->setEnabled(true);
+    control<QPushButton>(m_controls, "cmdCopy")->setEnabled(true);
 }
 
 void frmFormulaMass::cmdWeights_Click()

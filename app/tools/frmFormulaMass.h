@@ -20,7 +20,6 @@ class frmFormulaMass final : public QWidget
   private:
     void txtFormula_Change();
     void cmdWeights_Click();
-    template <class T> T *control(const char *name) const;
 
     QHash<QString, QWidget *> m_controls;
     Chem::Weights m_weights;

@@ -84,10 +84,13 @@ Chem::Weights::Set weightSet()
     return set == "standard" ? Chem::Weights::Set::Standard : Chem::Weights::Set::Textbook;
 }
 
-void setWeightSet(Chem::Weights::Set set)
+void offerWeightSets(QRadioButton *standard, QRadioButton *textbook, const std::function<void()> &changed)
 {
-    QSettings("Kelvora", "Kelvora")
-        .setValue(weightSetSetting, set == Chem::Weights::Set::Standard ? "standard" : "textbook");
+    (weightSet() == Chem::Weights::Set::Standard ? standard : textbook)->setChecked(true);
+    QObject::connect(standard, &QRadioButton::toggled, standard, [changed](bool on) {
+        QSettings("Kelvora", "Kelvora").setValue(weightSetSetting, on ? "standard" : "textbook");
+        changed();
+    });
 }
 
 Chem::Weights loadWeights(QWidget *window)

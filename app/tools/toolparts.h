@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <span>
 
 #include <QHash>
@@ -8,6 +9,7 @@
 
 #include "chem/weights.h"
 
+class QRadioButton;
 class QWidget;
 
 // One control of a calculator window: a window's controls are a table of these.
@@ -34,9 +36,16 @@ namespace ToolParts {
 // Builds `controls` on `window`; returns them by name.
 QHash<QString, QWidget *> build(QWidget *window, std::span<const ToolControl> controls);
 
-// The user's choice of atomic weights, the same in every calculator window.
+// The control `name` of a table built by build().
+template <class T> T *control(const QHash<QString, QWidget *> &controls, const char *name)
+{
+    return static_cast<T *>(controls.value(name));
+}
+
+// The user's choice of atomic weights, the same in every calculator window: shown in the
+// options `standard` and `textbook`, kept when one is clicked, then `changed` is called.
 Chem::Weights::Set weightSet();
-void setWeightSet(Chem::Weights::Set set);
+void offerWeightSets(QRadioButton *standard, QRadioButton *textbook, const std::function<void()> &changed);
 
 // Both sets of weights from the program's database; a failure is shown over `window`.
 Chem::Weights loadWeights(QWidget *window);
