@@ -689,6 +689,7 @@ long privateKb(pid_t pid)
 struct TreeMemory
 {
     long rssKb = 0, pssKb = 0;
+    long helpersPssKb = 0; // of the descendants alone: what they cost beyond the program
     int helpers = 0;
 };
 TreeMemory treeMemory(pid_t pid)
@@ -708,17 +709,18 @@ TreeMemory treeMemory(pid_t pid)
         }
         closedir(proc);
     }
-    TreeMemory tree{residentKb(pid), residentKb(pid, "Pss:", "smaps_rollup"), 0};
+    TreeMemory tree{residentKb(pid), residentKb(pid, "Pss:", "smaps_rollup")};
     for (const auto &[child, parent] : parentOf) {
         for (long up = parent; up > 1; up = parentOf.count(up) ? parentOf[up] : 0) {
             if (up == pid) {
                 tree.rssKb += residentKb(pid_t(child));
-                tree.pssKb += residentKb(pid_t(child), "Pss:", "smaps_rollup");
+                tree.helpersPssKb += residentKb(pid_t(child), "Pss:", "smaps_rollup");
                 ++tree.helpers;
                 break;
             }
         }
     }
+    tree.pssKb += tree.helpersPssKb;
     return tree;
 }
 
@@ -807,7 +809,7 @@ void experimentRows(const Program &p, int runs)
     std::vector<double> movieEmptyCache, movieFirst, movieLater, labFirst, labLater;
     std::vector<double> memBefore, privateBefore, memAfter, memAnonAfter, privateAfter, memAllAfter,
         pssAllAfter, helpersAfter, pssMovieChosen, helpersMovieChosen, privateClosed, anonClosed, pssClosed,
-        helpersClosed;
+        helpersClosed, helperPssListed, helperPssMovieChosen, helperPssAfter;
     for (int run = 0; run < runs; ++run) {
         const double started = nowMs();
         const pid_t pid = start(p);
@@ -831,13 +833,15 @@ void experimentRows(const Program &p, int runs)
         Window element = 0;
         if (!x->pump([&] { return (element = paintedNamed(t0, "钠元素")) != 0; }, 60000))
             fail("no element window for sodium", t0);
-        x->wait(1000);
+        x->wait(5000); // the experiments are listed, none is open yet
+        helperPssListed.push_back(double(treeMemory(pid).helpersPssKb) / 1024);
         for (int opening = 0; opening < 3; ++opening)
             (opening ? movieLater : run ? movieFirst : movieEmptyCache).push_back(openMovie(element));
         // The movie is still chosen: the program keeps a player page ready for it.
         x->wait(5000);
         const TreeMemory movieChosen = treeMemory(pid);
         pssMovieChosen.push_back(double(movieChosen.pssKb) / 1024);
+        helperPssMovieChosen.push_back(double(movieChosen.helpersPssKb) / 1024);
         helpersMovieChosen.push_back(movieChosen.helpers);
         for (int opening = 0; opening < 3; ++opening)
             (opening ? labLater : labFirst).push_back(openLabPage(element));
@@ -848,6 +852,7 @@ void experimentRows(const Program &p, int runs)
         privateAfter.push_back(double(privateKb(pid)) / 1024);
         memAllAfter.push_back(double(tree.rssKb) / 1024);
         pssAllAfter.push_back(double(tree.pssKb) / 1024);
+        helperPssAfter.push_back(double(tree.helpersPssKb) / 1024);
         helpersAfter.push_back(tree.helpers);
         // The element window closes: its experiments are over.
         closeWindow(element, "the element window");
@@ -874,6 +879,9 @@ void experimentRows(const Program &p, int runs)
     figure("Flash: the same, later openings", movieLater, "ms", "< 1000 ms");
     figure("Lab page: 走进实验室 -> painted, first opening", labFirst, "ms", "");
     figure("Lab page: the same, later openings", labLater, "ms", "< 500 ms");
+    figure("Helpers (Pss) 5 s after the experiments are listed", helperPssListed, "MB", "<= 120 MB");
+    figure("  the same, 5 s after a movie closed, still chosen", helperPssMovieChosen, "MB", "<= 120 MB");
+    figure("  the same, 5 s after a lab page closed", helperPssAfter, "MB", "<= 120 MB");
     figure("Memory before the first experiment (Kelvora)", memBefore, "MB", "");
     figure("  of which private (Private_Clean+Private_Dirty)", privateBefore, "MB", "");
     figure("Memory 5 s after the last experiment closed, Kelvora", memAfter, "MB", "");
@@ -883,7 +891,7 @@ void experimentRows(const Program &p, int runs)
     figure("  the same, shared pages counted once (Pss)", pssAllAfter, "MB", "");
     figure("  helpers left: the host, kept for more experiments", helpersAfter, "  ", "");
     figure("Kelvora and helpers (Pss) 5 s after a movie, still chosen", pssMovieChosen, "MB", "");
-    figure("  helper processes then (a player page kept ready)", helpersMovieChosen, "  ", "");
+    figure("  helper processes then", helpersMovieChosen, "  ", "");
     figure("Memory 5 s after the element window closed, private", privateClosed, "MB", "<= 150 MB");
     figure("  of which not mapped from files (RssAnon)", anonClosed, "MB", "");
     figure("  Kelvora and its helper processes (Pss)", pssClosed, "MB", "");

@@ -65,6 +65,16 @@ std::unique_ptr<FrmPlayer> startedPlayer(const QString &title, const QString &fi
     return player;
 }
 
+// The player page's title once it has done all it was asked to.
+const QString readyTitle = "Flash 演示（就绪）";
+
+// Whether the player in `view` plays, with every call made to it done: a movie loaded shows
+// its first frame, running for a moment.
+bool playingSettled(QWebEngineView *view)
+{
+    return view->title() == readyTitle && WebView::playerState(view)["playing"].toBool();
+}
+
 // Whether the page in `view` can fetch the file at `path`.
 bool pageReads(QWebEngineView *view, const QString &path)
 {
@@ -179,13 +189,18 @@ void tst_players::playerStartsAndStops()
         auto *view = player.findChild<QWebEngineView *>("Sf1");
         QVERIFY(start->isEnabled() && !stop->isEnabled());
         QTRY_VERIFY_WITH_TIMEOUT(WebView::evaluate(view, "typeof playerState").toString() == "function", 15000);
-        QVERIFY(WebView::playerState(view)["metadata"].isNull()); // nothing loaded before the start
+        // The movie's first frame shows, stopped, before the start.
+        QTRY_COMPARE_WITH_TIMEOUT(view->title(), readyTitle, 15000);
+        QVERIFY(WebView::playerState(view)["metadata"].isObject());
+        QVERIFY(!WebView::playerState(view)["playing"].toBool());
+        QTRY_COMPARE_WITH_TIMEOUT(view->grab().toImage().pixelColor(view->rect().center()), QColor("#108030"),
+                                  5000);
+        Fixture::snap(&player, "FrmPlayer-opened");
 
         for (int run = 0; run < 2; ++run) {
             Mouse::click(start);
             QVERIFY(!start->isEnabled() && stop->isEnabled());
-            QTRY_VERIFY_WITH_TIMEOUT(WebView::playerState(view)["playing"].toBool(), 20000);
-            QTRY_VERIFY_WITH_TIMEOUT(WebView::playerState(view)["metadata"].isObject(), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(playingSettled(view), 20000);
             const QJsonObject metadata = WebView::playerState(view)["metadata"].toObject();
             QCOMPARE(metadata["width"].toDouble(), 200.0);
             QCOMPARE(metadata["backgroundColor"].toString().toLower(), QString("#108030"));
@@ -245,6 +260,18 @@ void tst_players::playerReportsABrokenMovie()
     QTRY_COMPARE_WITH_TIMEOUT(WebView::playerState(view)["message"].toString(),
                               QString("无法播放实验文件：broken.swf（文件已损坏或不是 Flash 动画）"), 30000);
     QVERIFY(!WebView::playerState(view)["playing"].toBool());
+    // The message is on the stage, not below it: its red text is in the view's picture.
+    const auto redPixels = [view] {
+        const QImage shown = view->grab().toImage();
+        int red = 0;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x)
+                red += shown.pixelColor(x, y).red() > 120 && shown.pixelColor(x, y).green() < 80;
+        }
+        return red;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(redPixels() > 200, 5000);
+    Fixture::snap(player.get(), QString("FrmPlayer-broken-") + QTest::currentDataTag());
 }
 
 // The player page reads Ruffle from its own folder and the movie from the movie's, and
@@ -285,8 +312,7 @@ void tst_players::preparedPagesServeOnePlayerEach()
         const auto player = startedPlayer("钠与水", movie.file);
         auto *view = player->findChild<QWebEngineView *>("Sf1");
         QVERIFY(WebView::evaluate(view, "performance.timeOrigin").toDouble() < opened);
-        QTRY_VERIFY_WITH_TIMEOUT(WebView::playerState(view)["playing"].toBool(), 30000);
-        QTRY_VERIFY_WITH_TIMEOUT(WebView::playerState(view)["metadata"].isObject(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(playingSettled(view), 30000);
         QCOMPARE(WebView::playerState(view)["metadata"].toObject()["backgroundColor"].toString().toLower(),
                  movie.background);
         Fixture::snap(player.get(), "FrmPlayer-prepared");

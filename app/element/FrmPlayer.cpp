@@ -53,19 +53,23 @@ FrmPlayer::FrmPlayer(QWidget *parent)
     connect(m_Command2, &QPushButton::clicked, this, &FrmPlayer::Command2_Click);
     connect(created[2], &QPushButton::clicked, this, &QDialog::reject);
 
-    auto *hint = new QLabel("请点击“开始实验”按钮进行演示", this);
-    hint->setObjectName("Label2");
-    hint->setGeometry(twRect(3480, 6240, 3255, 255));
+    m_Label2 = new QLabel("请点击“开始实验”按钮进行演示", this);
+    m_Label2->setObjectName("Label2");
+    m_Label2->setGeometry(twRect(3480, 6240, 3255, 255));
 
     // Load: the caption, and the movie's full path from the name the element window chose.
+    // The stage shows the movie's first frame, stopped, until "开始实验".
     setWindowTitle("化学实验(FLASH演示)    " + Module1::experiment_title);
     Module1::experiment_path = mediaFile(Module1::flash_folder, Module1::experiment_path);
+    m_Sf1->setMovie(Module1::experiment_path);
 }
 
+// The hint has been followed: it goes for the rest of the window's life.
 void FrmPlayer::Command1_Click()
 {
     m_Sf1->setMovie(Module1::experiment_path); // every start loads the movie afresh
     m_Sf1->Play();
+    m_Label2->hide();
     m_Command2->setEnabled(true);
     m_Command2->setFocus();
     m_Command1->setEnabled(false);

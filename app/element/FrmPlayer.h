@@ -3,6 +3,7 @@
 #include <QDialog>
 
 class FlashControl;
+class QLabel;
 class QPushButton;
 
 // Plays the chosen experiment's Flash movie; the two buttons start and stop it.
@@ -20,4 +21,5 @@ private:
     FlashControl *m_Sf1;
     QPushButton *m_Command1 = nullptr;
     QPushButton *m_Command2 = nullptr;
+    QLabel *m_Label2;
 };

@@ -230,9 +230,9 @@ void formelement::buildControls()
     m_Combo1->hide();
     // A long title is cut in the closed list: its tooltip carries it whole.
     connect(m_Combo1, &QComboBox::currentTextChanged, m_Combo1, &QWidget::setToolTip);
-    // A movie starts a second and more after its player opens, unless a player page has been
-    // made ready for it: choosing one has the page made (the web engine starts now, not when
-    // the player opens); choosing another kind of experiment lets it go. Starting the engine
+    // A movie starts about half a second sooner when a player page has been made ready for
+    // it: choosing one has the page made (the web engine starts now, not when the player
+    // opens); choosing another kind of experiment lets it go. Starting the engine
     // in this process holds this thread for a while: first the list closes on the screen, so
     // that the next click reaches the window.
     connect(m_Combo1, &QComboBox::activated, this, [this] {
@@ -268,14 +268,12 @@ void formelement::FillExperimentList()
     Recordset labs = Queries::experimentsOfElement(Module1::db_connection, Module1::current_atomic_number);
     if (!labs.isOpen()) // a failing query is not an element without experiments
         QMessageBox::warning(this, "Kelvora", labs.lastError());
-    bool movies = false;
     if (labs.recordCount() > 0) {
         m_GotoLab->show();
         m_Combo1->show();
         m_Label1->show();
         for (labs.moveFirst(); !labs.eof(); labs.moveNext()) {
             const bool movie = int(std::floor(Text::leadingNumber(labs.value(3)))) == flashType;
-            movies = movies || movie;
             if (!labs.isNull(1))
                 m_Combo1->addItem(labs.value(1), movie);
         }
@@ -285,9 +283,9 @@ void formelement::FillExperimentList()
     // The web controls get ready once this window and the viewers are on the screen: their
     // start would take the processor from the click's drawing.
     if (m_Combo1->count() > 0) {
-        QTimer::singleShot(windowsShownMs, this, [this, movies] {
+        QTimer::singleShot(windowsShownMs, this, [this] {
             if (!std::exchange(m_listsExperiments, true))
-                WebModule::experimentsListed(movies);
+                WebModule::experimentsListed();
         });
     }
 }

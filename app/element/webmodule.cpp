@@ -87,10 +87,10 @@ FlashControl *createFlashPlayer(QWidget *parent)
     return create<FlashControl>("createFlashPlayer", parent, playerFolder());
 }
 
-void experimentsListed(bool movies)
+void experimentsListed()
 {
     if (HostedWeb::embeds())
-        HostedWeb::keepReady(movies ? playerFolder() : QString());
+        HostedWeb::keepReady();
 }
 
 void experimentsClosed()

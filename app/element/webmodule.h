@@ -10,10 +10,10 @@ namespace WebModule {
 // A Flash player in `parent`, playing with the player page of the program folder.
 FlashControl *createFlashPlayer(QWidget *parent);
 
-// An element window that lists experiments opens (`movies`: one of them is a Flash movie),
-// and closes. The host, which costs this thread nothing to start, starts with the window
-// and runs until it closes, with a player page ready from the start when it lists a movie.
-void experimentsListed(bool movies);
+// An element window that lists experiments opens, and closes. The host, which costs this
+// thread nothing to start, starts with the window and runs until it closes; its web engine
+// starts when the list is first used (a movie picked, 走进实验室).
+void experimentsListed();
 void experimentsClosed();
 
 // A movie is likely to be opened soon: the module keeps a player page ready (loaded, its

@@ -455,8 +455,8 @@ void tst_desktop::labPageTakesClicksAndKeys()
     QVERIFY(closeExperiment(element));
 }
 
-// The web host and the engine's helpers start with an element window that lists
-// experiments and end a moment after it closes, once its experiment windows are closed.
+// The web host starts with an element window that lists experiments, the engine's helpers
+// with the first experiment; all of them end a moment after the element window closes.
 void tst_desktop::webHelpersEndWithTheElementWindow()
 {
     const Window main = startProgram();
@@ -464,10 +464,11 @@ void tst_desktop::webHelpersEndWithTheElementWindow()
     QCOMPARE(descendants(m_desktop.programId()), QList<qint64>());
     const Window element = openSodium(main);
     QVERIFY2(element, "no element window");
-    QVERIFY2(XSession::waitFor([&] { return descendants(m_desktop.programId()).size() >= 2; }),
+    QVERIFY2(XSession::waitFor([&] { return descendants(m_desktop.programId()).size() == 1; }),
              "no web host with the element window");
     m_desktop.click(centreOf(element, gotoLab));
     QVERIFY(m_desktop.waitForWindow("^化学实验：", 30000));
+    QVERIFY2(descendants(m_desktop.programId()).size() >= 2, "no engine helpers with the lab page");
     QVERIFY(closeExperiment(element));
     m_desktop.key("alt+F4");
     QVERIFY(m_desktop.waitForNoWindow("^钠元素$"));
@@ -481,7 +482,10 @@ void tst_desktop::killedProgramLeavesNoHelper()
 {
     const Window main = startProgram();
     QVERIFY2(main, "no main window");
-    QVERIFY2(openSodium(main), "no element window");
+    const Window element = openSodium(main);
+    QVERIFY2(element, "no element window");
+    m_desktop.click(centreOf(element, gotoLab));
+    QVERIFY(m_desktop.waitForWindow("^化学实验：", 30000));
     QList<qint64> helpers;
     QVERIFY(XSession::waitFor([&] { return (helpers = descendants(m_desktop.programId())).size() >= 2; }));
     ::kill(pid_t(m_desktop.programId()), SIGKILL);

@@ -4,9 +4,14 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInterceptor>
+#include <QWebEngineView>
+#include <QWindow>
 
 namespace {
 
@@ -34,15 +39,17 @@ QWebEngineProfile *localProfile()
         // priority: lowered, it would compile Ruffle at a fraction of the processor on a busy
         // machine. WebAssembly is compiled function by function when first called: a player
         // page would otherwise compile all of Ruffle's 14 MB, most of which a movie never runs.
-        // The engine reads its flags when it starts, with this first profile.
+        // Its pages speak the program's language (dates, number fields, its own texts), whatever
+        // the system's. The engine reads its flags when it starts, with this first profile.
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
                 qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") +
                     " --force-webrtc-ip-handling-policy=disable_non_proxied_udp"
                     " --disable-features=AudioServiceOutOfProcess"
-                    " --disable-renderer-backgrounding"
+                    " --disable-renderer-backgrounding --lang=zh-CN"
                     " --js-flags=\"--wasm-lazy-compilation --wasm-lazy-validation\"");
         auto *p = new QWebEngineProfile(QCoreApplication::instance());
         p->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+        p->setHttpAcceptLanguage("zh-CN,zh");
         p->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
         p->setUrlRequestInterceptor(new LocalOnly(p));
         QWebEngineSettings *s = p->settings();
@@ -82,6 +89,83 @@ LocalWebPage::LocalWebPage(const QString &folder, QObject *parent)
 {
     setFolders({folder});
     setUrlRequestInterceptor(new FolderGuard(this));
+    // A renderer that ran out of memory or was killed would leave a blank page.
+    connect(this, &QWebEnginePage::renderProcessTerminated, this,
+            [this](RenderProcessTerminationStatus status) {
+                if (status != NormalTerminationStatus)
+                    showMessage("网页组件意外结束");
+            });
+}
+
+void LocalWebPage::showMessage(const QString &text)
+{
+    setHtml(QString("<html><body style=\"font:16px sans-serif;color:#a00000;"
+                    "text-align:center;padding-top:3em\">%1</body></html>")
+                .arg(text.toHtmlEscaped()));
+}
+
+void LocalWebPage::setOwner(const QString &caption, QWindow *owner)
+{
+    m_caption = caption;
+    m_owner = owner;
+}
+
+void LocalWebPage::closeDialog(const std::function<void()> &then)
+{
+    if (!m_dialog)
+        return then();
+    m_afterDialog = then;
+    m_dialog->reject();
+}
+
+void LocalWebPage::javaScriptAlert(const QUrl &, const QString &text)
+{
+    QMessageBox box(QMessageBox::Information, QString(), text, QMessageBox::Ok);
+    box.button(QMessageBox::Ok)->setText("确定");
+    ask(box);
+}
+
+bool LocalWebPage::javaScriptConfirm(const QUrl &, const QString &text)
+{
+    QMessageBox box(QMessageBox::Question, QString(), text, QMessageBox::Ok | QMessageBox::Cancel);
+    box.button(QMessageBox::Ok)->setText("确定");
+    box.button(QMessageBox::Cancel)->setText("取消");
+    return ask(box) == QMessageBox::Ok;
+}
+
+bool LocalWebPage::javaScriptPrompt(const QUrl &, const QString &text, const QString &value, QString *result)
+{
+    QInputDialog box;
+    box.setLabelText(text);
+    box.setTextValue(value);
+    box.setOkButtonText("确定");
+    box.setCancelButtonText("取消");
+    const bool accepted = ask(box) == QDialog::Accepted;
+    if (accepted)
+        *result = box.textValue();
+    return accepted;
+}
+
+// Runs a page's message box, titled as the window the page is shown in and above it: in
+// this program a box of the window's own, in another program's window one of the desktop's
+// that the window manager keeps above that window.
+int LocalWebPage::ask(QDialog &box)
+{
+    QWidget *const view = QWebEngineView::forPage(this);
+    if (m_owner) {
+        box.setWindowTitle(m_caption);
+        box.winId();
+        box.windowHandle()->setTransientParent(m_owner);
+    } else if (view) {
+        box.setParent(view->window(), box.windowFlags());
+        box.setWindowTitle(view->window()->windowTitle());
+    }
+    m_dialog = &box;
+    const int answer = box.exec();
+    m_dialog = nullptr;
+    if (const auto then = std::exchange(m_afterDialog, nullptr)) // the page may go now
+        QMetaObject::invokeMethod(this, then, Qt::QueuedConnection);
+    return answer;
 }
 
 void LocalWebPage::setFolders(const QStringList &folders)

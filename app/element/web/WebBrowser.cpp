@@ -7,8 +7,9 @@
 
 WebBrowser::WebBrowser(const QString &folder, QWidget *parent)
     : QWebEngineView(parent)
+    , m_page(new LocalWebPage(folder, this))
 {
-    setPage(new LocalWebPage(folder, this));
+    setPage(m_page);
     setContextMenuPolicy(Qt::NoContextMenu);
 }
 
@@ -18,7 +19,5 @@ void WebBrowser::Navigate(const QString &path)
         load(QUrl::fromLocalFile(path));
         return;
     }
-    setHtml(QString("<html><body style=\"font:16px sans-serif;color:#a00000;"
-                    "text-align:center;padding-top:3em\">找不到实验文件：%1</body></html>")
-                .arg(QFileInfo(path).fileName().toHtmlEscaped()));
+    m_page->showMessage("找不到实验文件：" + QFileInfo(path).fileName());
 }

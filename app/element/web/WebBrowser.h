@@ -4,6 +4,8 @@
 
 #include "element/webcontrols.h"
 
+class LocalWebPage;
+
 // Shows lab pages: a web view whose page stays in the folder it was made for.
 class WebBrowser final : public QWebEngineView, public BrowserControl
 {
@@ -15,4 +17,7 @@ public:
 
     QWidget *widget() override { return this; }
     void Navigate(const QString &path) override;
+
+private:
+    LocalWebPage *m_page;
 };

@@ -9,8 +9,10 @@
 
 // The web controls of the program's experiment windows, run in this process: the program
 // writes one command per line to our standard input (a JSON array: the command's name, an
-// id, then its arguments) and this host makes, embeds, drives and closes the controls. The
-// host ends when that input closes: the program let it go, or is gone.
+// id, then its arguments) and this host makes, embeds, drives and closes the controls. It
+// answers each "ping" on its standard output, so that the program knows it is alive. The
+// web engine starts with the first control or prepared page, not with the host. The host
+// ends when that input closes: the program let it go, or is gone.
 class WebHost final : public QObject
 {
     Q_OBJECT
@@ -24,7 +26,8 @@ protected:
 
 private:
     void run(const QJsonArray &command);
-    void embed(QWidget *view, WId placeholder);
+    void embed(QWidget *view, WId placeholder, const QString &caption, WId window);
+    void close(std::unique_ptr<QWidget> view);
     void takeKeyboard(QWidget *view);
 
     std::unique_ptr<QThread> m_input; // reads the commands: a blocking read works on every system
