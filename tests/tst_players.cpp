@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QUdpSocket>
 #include <QWebEngineView>
+#include <QtEndian>
 
 #include "common/Module1.h"
 #include "common/application.h"
@@ -248,6 +249,12 @@ void tst_players::playerReportsABrokenMovie_data()
     QTest::newRow("no stage") << movie.left(8) + QByteArray(movie.size() - 8, '\0');
     // Only Ruffle can tell that this one cannot be played.
     QTest::newRow("LZMA, damaged") << "ZWS" + movie.mid(3, 5) + QByteArray(64, '\x5a');
+    // Beyond 100 MB inflated: a whole movie (its stage, then empty tags), but more than the
+    // player takes. Its zlib stream inflates to 120 MB from about 120 KB.
+    const QByteArray huge = movie.mid(8, 9) + QByteArray(120 << 20, '\0');
+    QByteArray length(4, '\0');
+    qToLittleEndian<quint32>(quint32(huge.size() + 8), length.data());
+    QTest::newRow("compressed, beyond 100 MB") << "CWS" + movie.mid(3, 1) + length + qCompress(huge).mid(4);
 }
 
 // A movie that cannot be played says so where it would play, in place of a black stage.

@@ -468,7 +468,8 @@ void tst_desktop::webHelpersEndWithTheElementWindow()
              "no web host with the element window");
     m_desktop.click(centreOf(element, gotoLab));
     QVERIFY(m_desktop.waitForWindow("^化学实验：", 30000));
-    QVERIFY2(descendants(m_desktop.programId()).size() >= 2, "no engine helpers with the lab page");
+    QVERIFY2(XSession::waitFor([&] { return descendants(m_desktop.programId()).size() >= 2; }),
+             "no engine helpers with the lab page");
     QVERIFY(closeExperiment(element));
     m_desktop.key("alt+F4");
     QVERIFY(m_desktop.waitForNoWindow("^钠元素$"));

@@ -8,6 +8,8 @@
 #include <QUrl>
 #include <QtEndian>
 
+#include <zlib.h>
+
 #include "element/web/LocalWebPage.h"
 
 namespace {
@@ -19,32 +21,16 @@ QString jsString(const QString &text)
         .chopped(1);
 }
 
-// Whether `path` holds a whole SWF movie: a known signature, as many bytes as its header
-// says (inflated, when compressed with zlib) and a stage of some size. Ruffle shows a
-// black stage, without a word, for many files that are not.
-bool isWholeMovie(const QString &path)
+// Movies inflate to no more than this: Ruffle holds a movie whole, and the engine copies it
+// more than once on its way there.
+constexpr qint64 largestMovie = 100 << 20;
+
+// Whether the first bytes of a movie's body give its stage some size: a rectangle of four
+// signed numbers of `bits` bits each, in twips.
+bool hasStage(const QByteArray &body)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (body.isEmpty())
         return false;
-    const QByteArray data = file.readAll();
-    if (data.size() < 9)
-        return false;
-    const QByteArray signature = data.left(3);
-    const qint64 bodyLength = qint64(qFromLittleEndian<quint32>(data.constData() + 4)) - 8;
-    QByteArray body;
-    if (signature == "FWS") {
-        body = data.mid(8);
-    } else if (signature == "CWS") {
-        QByteArray sized(4, '\0');
-        qToBigEndian<quint32>(quint32(qMax<qint64>(bodyLength, 0)), sized.data());
-        body = qUncompress(sized + data.mid(8));
-    } else {
-        return signature == "ZWS"; // LZMA: Ruffle's own check says whether it can play it
-    }
-    if (bodyLength <= 0 || body.size() < bodyLength)
-        return false;
-    // The stage: a rectangle of four signed numbers of `bits` bits each, in twips.
     const int bits = quint8(body[0]) >> 3;
     if (body.size() * 8 < 5 + 4 * bits)
         return false;
@@ -57,6 +43,59 @@ bool isWholeMovie(const QString &path)
         return bits > 0 && (value >> (bits - 1)) ? value - (qint64(1) << bits) : value;
     };
     return field(1) > field(0) && field(3) > field(2);
+}
+
+// The first `keep` bytes of the zlib stream read from `file`, inflated piece by piece, or
+// nothing when it is damaged, cut short, or inflates to fewer than `length` bytes or more
+// than `largestMovie`.
+QByteArray inflatedStart(QFile &file, qint64 length, int keep)
+{
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK)
+        return {};
+    QByteArray start, in, out(1 << 16, '\0');
+    qint64 inflated = 0;
+    int status = Z_OK;
+    while (status == Z_OK && inflated <= largestMovie) {
+        if (stream.avail_in == 0) {
+            in = file.read(1 << 16);
+            if (in.isEmpty())
+                break;
+            stream.next_in = reinterpret_cast<Bytef *>(in.data());
+            stream.avail_in = uInt(in.size());
+        }
+        stream.next_out = reinterpret_cast<Bytef *>(out.data());
+        stream.avail_out = uInt(out.size());
+        status = inflate(&stream, Z_NO_FLUSH);
+        const int made = int(out.size() - stream.avail_out);
+        start += out.left(qBound(0, keep - int(start.size()), made));
+        inflated += made;
+    }
+    inflateEnd(&stream);
+    return status == Z_STREAM_END && inflated >= length && inflated <= largestMovie ? start : QByteArray();
+}
+
+// Whether `path` holds a whole SWF movie of a sane size: a known signature, as many bytes as
+// its header says (inflated, when compressed with zlib; read piece by piece) and a stage of
+// some size. Ruffle shows a black stage, without a word, for many files that are not.
+bool isWholeMovie(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = file.read(8);
+    if (header.size() < 8)
+        return false;
+    const QByteArray signature = header.left(3);
+    const qint64 bodyLength = qint64(qFromLittleEndian<quint32>(header.constData() + 4)) - 8;
+    if (bodyLength <= 0 || bodyLength > largestMovie)
+        return false;
+    constexpr int stageBytes = 17; // four numbers of 31 bits at most, after their size
+    if (signature == "FWS")
+        return file.size() - 8 >= bodyLength && hasStage(file.read(stageBytes));
+    if (signature == "CWS")
+        return hasStage(inflatedStart(file, bodyLength, stageBytes));
+    return signature == "ZWS"; // LZMA: Ruffle's own check says whether it can play it
 }
 
 // A player page loaded ahead of its player and not shown: Ruffle compiles its WebAssembly
