@@ -172,8 +172,9 @@ void tst_shipped_movies::moviesPlayInThePlayer()
     QTRY_VERIFY_WITH_TIMEOUT(WebView::evaluate(view, "typeof playerState").toString() == "function", 15000);
 
     Mouse::click(player.findChild<QPushButton *>("Command1"));
-    QTRY_VERIFY_WITH_TIMEOUT(WebView::playerState(view)["playing"].toBool(), 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(WebView::playerState(view)["metadata"].isObject(), 10000);
+    // Playing, with every call done (the first frame shown at the opening runs for a moment).
+    QTRY_VERIFY_WITH_TIMEOUT(view->title() == "Flash 演示（就绪）" && WebView::playerState(view)["playing"].toBool(),
+                             30000);
     const QJsonObject metadata = WebView::playerState(view)["metadata"].toObject();
     QCOMPARE(metadata["numFrames"].toInt(), h.frames);
     QCOMPARE(metadata["width"].toDouble(), 550.0);
