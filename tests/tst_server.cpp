@@ -210,6 +210,48 @@ void closeConnection(QSqlDatabase &db)
 
 } // namespace
 
+namespace {
+
+// The indented blocks of the README's section on a school's server, each a list of lines.
+QList<QStringList> readmeBlocks()
+{
+    QFile file(KELVORA_SOURCE_DIR "/README.md");
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QString text = QString::fromUtf8(file.readAll());
+    const qsizetype from = text.indexOf("## One database for a whole school");
+    const QString section = text.mid(from, text.indexOf("\n## ", from + 1) - from);
+    QList<QStringList> blocks;
+    bool inBlock = false;
+    for (const QString &line : section.split('\n')) {
+        const bool code = line.startsWith("    ");
+        if (code && !inBlock)
+            blocks.append(QStringList());
+        if (code)
+            blocks.last() << line.mid(4);
+        inBlock = code;
+    }
+    return blocks;
+}
+
+// A README line for the machine `schoolserver` (or `primary`, `replica`) run against a
+// test server: its host name becomes the server's socket folder and port.
+QString onTestServer(QString line, const QHash<QString, const PgServer *> &hosts, bool uri)
+{
+    for (auto it = hosts.cbegin(); it != hosts.cend(); ++it) {
+        const QString folder = it.value()->socketFolder(), port = QString::number(it.value()->port());
+        const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(folder));
+        if (uri)
+            line.replace(QRegularExpression("([@,])" + it.key() + "([,/])"),
+                         "\\1" + encoded + ":" + port + "\\2");
+        else
+            line.replace(QRegularExpression("^" + it.key() + ":5432:"), folder + ":" + port + ":");
+    }
+    return line;
+}
+
+} // namespace
+
 void tst_server::initTestCase()
 {
     configureApplication(*qApp);
@@ -909,15 +951,22 @@ void tst_server::classroomReadsAReplica()
     QVERIFY(primary.recreate());
     QVERIFY(Fixture::write(primary.connection(), tables()));
     PgServer replica(primary.port() + 1);
-    QVERIFY2(replica.startReplicaOf(primary), qPrintable(replica.error()));
 
-    // Classrooms prefer a standby, editors need the primary: both listed, libpq chooses.
-    const QString hosts = QString("host=%1,%2 port=%3,%4 dbname=kelvora user=postgres target_session_attrs=")
-                              .arg(replica.socketFolder(), primary.socketFolder())
-                              .arg(replica.port())
-                              .arg(primary.port());
-    QVERIFY(Fixture::writeSettings("connection=" + hosts + "prefer-standby\neditor_connection=" + hosts +
-                                   "read-write"));
+    // Classrooms prefer a standby, editors need the primary: both listed, libpq chooses;
+    // the README's settings, as written, with the test servers for its host names.
+    QVERIFY(Fixture::addServerRoles());
+    QVERIFY(primary.run("CREATE ROLE kelvora_teacher LOGIN IN ROLE kelvora_editor") ||
+            primary.error().contains("already exists"));
+    QVERIFY2(replica.startReplicaOf(primary), qPrintable(replica.error()));
+    const QHash<QString, const PgServer *> hosts{{"primary", &primary}, {"replica", &replica}};
+    QStringList ini;
+    for (const QStringList &block : readmeBlocks()) {
+        if (block.value(0) == "[database]" && block.join('\n').contains("replica,"))
+            for (const QString &line : block)
+                ini << onTestServer(line, hosts, true);
+    }
+    QCOMPARE(ini.size(), 3);
+    QVERIFY(Fixture::writeSettings(ini.mid(1).join('\n')));
     mainform main;
     QCOMPARE(main.load(), QString());
     QSqlDatabase editor;
@@ -949,51 +998,30 @@ void tst_server::classroomReadsAReplica()
     refused.addNew();
     refused.setValue(3, "不该存下");
     QVERIFY(!refused.update());
+
+    // The replica goes: the classroom's next action finds the primary in its list.
+    QVERIFY(replica.stop());
+    if (const Recordset lost = Queries::elementByNumber(Module1::db_connection, 26); !lost.isOpen())
+        QVERIFY2(lost.lastError().contains("连接已断开"), qPrintable(lost.lastError()));
+    QCOMPARE(Queries::elementByNumber(Module1::db_connection, 26).recordCount(), 1);
+    QVERIFY(!inRecovery(Module1::db_connection));
+    QCOMPARE(Search::find(Module1::db_connection, Queries::Edition::Classic, "Fe", 5).error, QString());
+
+    // The primary goes and comes back: the editor's record, kept meanwhile, is saved there.
+    Recordset kept = Queries::allSubstances(editor);
+    kept.addNew();
+    kept.setValue(1, "26");
+    kept.setValue(3, "铁钉");
+    QVERIFY(primary.stop());
+    QVERIFY(!kept.update());
+    QVERIFY2(kept.errorKind() == DataError::Kind::ServerLost, qPrintable(kept.lastError()));
+    QVERIFY(primary.restart());
+    QTest::qWait(Server::retryMs);
+    QVERIFY2(kept.update(), qPrintable(kept.lastError()));
+    QVERIFY(!inRecovery(editor));
     closeConnection(editor);
     main.close();
 }
-
-namespace {
-
-// The indented blocks of the README's section on a school's server, each a list of lines.
-QList<QStringList> readmeBlocks()
-{
-    QFile file(KELVORA_SOURCE_DIR "/README.md");
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QString text = QString::fromUtf8(file.readAll());
-    const qsizetype from = text.indexOf("## One database for a whole school");
-    const QString section = text.mid(from, text.indexOf("\n## ", from + 1) - from);
-    QList<QStringList> blocks;
-    bool inBlock = false;
-    for (const QString &line : section.split('\n')) {
-        const bool code = line.startsWith("    ");
-        if (code && !inBlock)
-            blocks.append(QStringList());
-        if (code)
-            blocks.last() << line.mid(4);
-        inBlock = code;
-    }
-    return blocks;
-}
-
-// A README line for the machine `schoolserver` (or `primary`, `replica`) run against a
-// test server: its host name becomes the server's socket folder and port.
-QString onTestServer(QString line, const QHash<QString, const PgServer *> &hosts, bool uri)
-{
-    for (auto it = hosts.cbegin(); it != hosts.cend(); ++it) {
-        const QString folder = it.value()->socketFolder(), port = QString::number(it.value()->port());
-        const QString encoded = QString::fromLatin1(QUrl::toPercentEncoding(folder));
-        if (uri)
-            line.replace(QRegularExpression("([@,])" + it.key() + "([,/])"),
-                         "\\1" + encoded + ":" + port + "\\2");
-        else
-            line.replace(QRegularExpression("^" + it.key() + ":5432:"), folder + ":" + port + ":");
-    }
-    return line;
-}
-
-} // namespace
 
 // The README's set-up of a school's server, its commands run as written on a fresh
 // cluster (the host names, its folders and the root's user switch put in): the

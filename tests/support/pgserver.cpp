@@ -96,9 +96,10 @@ bool PgServer::start()
 
 bool PgServer::startReplicaOf(const PgServer &primary)
 {
+    // A fast checkpoint: a spread one can keep the copy waiting for minutes.
     if (!initFolder() ||
         !tool("pg_basebackup", {"-h", primary.socketFolder(), "-p", QString::number(primary.port()), "-U",
-                                "postgres", "-D", "data", "-R", "-X", "stream"}))
+                                "postgres", "-D", "data", "-R", "-X", "stream", "-c", "fast"}))
         return false;
     return restart();
 }
