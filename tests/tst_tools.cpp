@@ -13,6 +13,7 @@
 #include "shell/mainform.h"
 #include "support/fixture.h"
 #include "support/mouse.h"
+#include "support/pgserver.h"
 #include "tools/frmAmount.h"
 #include "tools/frmBalance.h"
 #include "tools/frmFormulaMass.h"
@@ -32,6 +33,7 @@ class tst_tools : public QObject
     void formulaMassAnswersAsTheStudentTypes();
     void formulaMassPointsAtAMistake();
     void teacherChangesATextbookWeight();
+    void onASchoolServerTheTeachersRoleSaves();
     void balancingTheLessonsExample();
     void checkingAStudentsCoefficients_data();
     void checkingAStudentsCoefficients();
@@ -189,6 +191,41 @@ void tst_tools::teacherChangesATextbookWeight()
     window = open<frmFormulaMass>("ME_FORMULA_MASS");
     type(window, "txtFormula", "HCl");
     QCOMPARE(textOf(window, "lblResult"), QString("M<sub>r</sub>(HCl) = <b>36</b>"));
+}
+
+// The classrooms read through a role that may only read; the teacher's list is saved
+// through editor_connection, the teacher's role.
+void tst_tools::onASchoolServerTheTeachersRoleSaves()
+{
+    Fixture::closeMainWindow(m_main);
+    QVERIFY(Fixture::server().recreate());
+    QVERIFY(Fixture::write(Fixture::server().connection(), Fixture::standard()));
+    QVERIFY(Fixture::addServerRoles());
+    QVERIFY(
+        Fixture::writeSettings("connection=" + Fixture::server().connection("kelvora", "student") +
+                               "\neditor_connection=" + Fixture::server().connection("kelvora", "teacher")));
+    m_main = Fixture::showMainWindow();
+    QVERIFY(m_main);
+    auto *window = open<frmFormulaMass>("ME_FORMULA_MASS");
+    Mouse::click(window->findChild<QRadioButton *>("optTextbook"));
+    QString refused;
+    Fixture::whenModal([&](QWidget *editor) {
+        auto *grid = editor->findChild<QTableWidget *>("grdWeights");
+        grid->item(int(grid->findItems("Cl", Qt::MatchExactly).first()->row()), 2)->setText("35");
+        Fixture::whenModal([&](QWidget *box) {
+            refused = box->findChild<QLabel *>("qt_msgbox_label")->text();
+            box->close();
+        });
+        Mouse::click(editor->findChild<QPushButton *>("cmdSave"));
+        if (editor->isVisible())
+            editor->close();
+    });
+    Mouse::click(window->findChild<QPushButton *>("cmdWeights"));
+    QCOMPARE(refused, QString());
+    type(window, "txtFormula", "NaCl");
+    QCOMPARE(textOf(window, "lblResult"), QString("M<sub>r</sub>(NaCl) = <b>58</b>"));
+    Fixture::closeMainWindow(m_main);
+    QVERIFY(Fixture::writeSettings({}));
 }
 
 void tst_tools::balancingTheLessonsExample()

@@ -7,6 +7,8 @@
 
 #include "common/Module1.h"
 #include "common/twips.h"
+#include "data/database.h"
+#include "data/settings.h"
 #include "tools/atomicweights.h"
 
 namespace {
@@ -69,6 +71,29 @@ frmTextbookWeights::frmTextbookWeights(const Chem::Weights &weights, QWidget *pa
     connect(findChild<QPushButton *>("cmdCancel"), &QPushButton::clicked, this, &QDialog::reject);
 }
 
+// Writes the textbook values of `rows` as the record editors write: through kelvora.ini's
+// editor_connection where it gives one (a role that may write), else through the
+// program's connection. The error's text, or the empty text.
+QString frmTextbookWeights::save(const QList<int> &rows)
+{
+    const QString editorConnection = Settings::database(Module1::program_folder()).editorConnection;
+    QSqlDatabase editor;
+    QString error;
+    if (!editorConnection.isEmpty())
+        error = Database::open(editor, editorConnection, "kelvora-textbook-weights");
+    for (int i = 0; error.isEmpty() && i < rows.size(); ++i) {
+        const int row = rows[i];
+        const QString value = m_grid->item(row, Textbook)->text().trimmed();
+        error = AtomicWeights::saveTextbookWeight(
+            editorConnection.isEmpty() ? Module1::db_connection : editor, m_symbols[row], value);
+        if (error.isEmpty())
+            m_shown[row] = value;
+    }
+    if (editor.isValid())
+        Database::close(editor);
+    return error;
+}
+
 // Only the rows changed are written; a value that is not a plain decimal is refused
 // before anything is saved.
 void frmTextbookWeights::cmdSave_Click()
@@ -86,15 +111,9 @@ void frmTextbookWeights::cmdSave_Click()
         }
         changed << row;
     }
-    for (int row : changed) {
-        const QString value = m_grid->item(row, Textbook)->text().trimmed();
-        const QString error =
-            AtomicWeights::saveTextbookWeight(Module1::db_connection, m_symbols[row], value);
-        if (!error.isEmpty()) {
-            QMessageBox::warning(this, windowTitle(), error);
-            return;
-        }
-        m_shown[row] = value;
+    if (const QString error = save(changed); !error.isEmpty()) {
+        QMessageBox::warning(this, windowTitle(), error);
+        return;
     }
     accept();
 }

@@ -18,6 +18,7 @@ class frmTextbookWeights final : public QDialog
 
   private:
     void cmdSave_Click();
+    QString save(const QList<int> &rows);
 
     QTableWidget *m_grid;
     QStringList m_symbols;
