@@ -4,7 +4,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QInputMethodEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -16,6 +18,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidget>
 #include <QUrl>
 
 #include "common/Module1.h"
@@ -62,6 +65,7 @@ class tst_server : public QObject
     void refusedConnectionsSayWhy_data();
     void refusedConnectionsSayWhy();
     void readmeSetUpWorks();
+    void classroomSearchNeverWritesNorConnectsAgain();
 };
 
 namespace {
@@ -1177,6 +1181,67 @@ void tst_server::readmeSetUpWorks()
     QCOMPARE(which.value(0).toInt(), 1);
     which.finish();
     closeConnection(restored);
+}
+
+// Rows inserted with psql wait in the queue, which a reader may not index: a classroom
+// typing in 查找 finds what is indexed, says when the rest will be found, stays on its one
+// connection and writes nothing (no statement of it fails on the server).
+void tst_server::classroomSearchNeverWritesNorConnectsAgain()
+{
+    PgServer &server = Fixture::server();
+    QVERIFY(server.recreate());
+    QSqlDatabase shipped, load;
+    QCOMPARE(Database::open(shipped, KELVORA_PROGRAM_DIR "/element.mdb", "shipped"), QString());
+    QCOMPARE(Database::openNew(load, server.connection(), "load"), QString());
+    QCOMPARE(Database::copy(shipped, load), QString());
+    closeConnection(shipped);
+    QVERIFY(Fixture::addServerRoles());
+    QVERIFY(server.run("INSERT INTO compound (element_class, compound_name) "
+                       "SELECT '29', '磷酸铜' || n FROM generate_series(1, 300) AS n",
+                       "kelvora"));
+    QVERIFY(Fixture::writeSettings("connection=" + server.connection("kelvora", "student")));
+    const auto count = [&](const QString &sql) {
+        QSqlQuery query(load);
+        return query.exec(sql) && query.next() ? query.value(0).toInt() : -1;
+    };
+    const QString students = "SELECT count(*) FROM pg_stat_activity WHERE usename = 'student'";
+    const QString index = "SELECT (SELECT count(*) FROM search_pending) * 1000000 + "
+                          "(SELECT count(*) FROM search_key)";
+    const int indexed = count(index);
+    QFile log(server.socketFolder() + "/server.log");
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    log.seek(log.size());
+
+    mainform main;
+    QCOMPARE(main.load(), QString());
+    main.findChild<QAction *>("ME_FIND")->trigger();
+    auto *find = main.findChild<QWidget *>("frmFind");
+    auto *box = find->findChild<QLineEdit *>("Text1");
+    int most = 0;
+    for (const char *text : {"linsuantong", "tie", "胆矾"}) {
+        box->clear();
+        for (const QChar c : QString::fromUtf8(text)) {
+            box->insert(c);
+            QTest::qWait(20);
+            most = std::max(most, count(students));
+        }
+    }
+    QTest::qWait(1000); // time for anything the window might have started
+    most = std::max(most, count(students));
+    auto *list = find->findChild<QTreeWidget *>("List1");
+    QVERIFY(list->currentItem());
+    QCOMPARE(list->currentItem()->text(0), QString("五水合硫酸铜 CuSO₄·5H₂O（铜）"));
+    QCOMPARE(find->findChild<QLabel *>("Label2")->text(),
+             QString("这台电脑只能读取数据库：最近添加或修改的记录要等教师下次保存后才能找到。"));
+    main.close();
+    QCoreApplication::processEvents();
+    most = std::max(most, count(students));
+
+    QVERIFY2(most <= 1, qPrintable(QString::number(most)));
+    QCOMPARE(count(index), indexed);
+    const QString logged = QString::fromUtf8(log.readAll());
+    QVERIFY2(!logged.contains("ERROR"), qPrintable(logged));
+    closeConnection(load);
 }
 
 QTEST_MAIN(tst_server)
