@@ -495,6 +495,7 @@ void tst_search::windowKeepsItsSize()
              qPrintable(label->text().left(60)));
     QVERIFY(label->geometry().bottom() < window->height());
     QVERIFY(window->findChild<QTreeWidget *>("List1")->height() > window->height() / 2);
+    Fixture::snap(window, "find-" + QString(QTest::currentDataTag()).replace(' ', '-'));
     box->clear();
     QCoreApplication::processEvents();
     QCOMPARE(window->size(), size);

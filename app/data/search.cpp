@@ -25,8 +25,8 @@ namespace {
 constexpr int maxSpellings = 8;       // reading combinations spelled from one character on
 constexpr qsizetype keyLength = 12; // bytes of UTF-8; a longer key is cut: a longer text is looked up by its
                                     // beginning, and each row found is checked whole
-constexpr int candidateKeys = 400;    // keys read per lookup before the hits are told apart
-constexpr int candidateRows = 200;    // rows per group checked and ranked
+constexpr int candidateKeys = 128;  // keys read per lookup before the hits are told apart
+constexpr int candidateRows = 64;   // rows per group checked and ranked
 constexpr QChar initialsMark = u'\''; // begins a key of initials, "'lst", apart from the rest
 
 // Every Mandarin syllable as folded() writes it (ü as v), with the interjections that
@@ -93,10 +93,10 @@ struct Unit
     bool chinese;
 };
 
-QList<Unit> unitsOf(const QString &name, const Readings &readings)
+QList<Unit> unitsOf(const QString &foldedName, const Readings &readings)
 {
     QList<Unit> units;
-    for (const char32_t c : folded(name).toUcs4()) {
+    for (const char32_t c : foldedName.toUcs4()) {
         if (QStringList read = readings(c); !read.isEmpty())
             units.append({read, true});
         else if (QChar::isLetterOrNumber(c))
@@ -143,7 +143,7 @@ QStringList nameKeys(const QString &name, const Readings &readings)
             keys << cut(QString::fromUcs4(reinterpret_cast<const char32_t *>(chars.constData() + i),
                                           chars.size() - i));
     }
-    addPinyinKeys(unitsOf(name, readings), keys);
+    addPinyinKeys(unitsOf(folded(name), readings), keys);
     return keys;
 }
 
@@ -561,14 +561,20 @@ Rank nameRank(const QString &name, const QString &typed, const Readings &reading
         return {Closeness::Start};
     if (text.contains(typed))
         return {Closeness::Inside};
-    return pinyinRank(unitsOf(name, readings), typed);
+    const bool latin =
+        std::all_of(typed.begin(), typed.end(), [](QChar c) { return isLatinOrDigit(c.unicode()); });
+    return latin ? pinyinRank(unitsOf(text, readings), typed) : Rank{};
 }
 
-// A symbol, formula or number: the text itself or its beginning.
+// A symbol, formula or number, folded: the text itself or its beginning.
+Rank startRank(const QString &folds, const QString &typed)
+{
+    return {folds == typed ? Closeness::Exact : folds.startsWith(typed) ? Closeness::Start : Closeness::None};
+}
+
 Rank wholeRank(const QString &text, const QString &typed)
 {
-    const QString folds = folded(text);
-    return {folds == typed ? Closeness::Exact : folds.startsWith(typed) ? Closeness::Start : Closeness::None};
+    return startRank(folded(text), typed);
 }
 
 // Found from a word's third letter on: one or two letters are a symbol.
@@ -656,7 +662,11 @@ QList<qint64> lookUp(const QSqlDatabase &db, const QString &kind, const QString 
 
 QString folded(const QString &text)
 {
-    const QString decomposed = text.normalized(QString::NormalizationForm_KD);
+    // ASCII and the common Chinese characters decompose to themselves: most texts skip it.
+    const bool decomposes = std::any_of(text.begin(), text.end(), [](QChar c) {
+        return c.unicode() >= 0x80 && (c.unicode() < 0x4E00 || c.unicode() > 0x9FFF);
+    });
+    const QString decomposed = decomposes ? text.normalized(QString::NormalizationForm_KD) : text;
     QString out;
     out.reserve(decomposed.size());
     for (const QChar c : decomposed) {
@@ -811,8 +821,8 @@ void catchUpForFind(const QSqlDatabase &db, Found &found)
 struct ElementTexts
 {
     Hit hit;
-    QString name, symbol, english, number;
-    QList<Unit> units; // the name read by the element's own pinyin
+    QString name, symbol, english, number; // folded, but the English name
+    QList<Unit> units;                     // the name read by the element's own pinyin
 };
 
 // The elements of an edition, read once per database: element rows are data of the
@@ -838,13 +848,13 @@ const QList<ElementTexts> &elementTexts(const QSqlDatabase &db, Queries::Edition
         const int number = rows.value(Number).toInt();
         const QString name = rows.isNull(Name) ? rows.value(Symbol) : rows.value(Name);
         const QString pinyin = rows.value(Queries::pinyinColumn);
-        const QList<Unit> units = rows.isNull(Name) ? QList<Unit>() : unitsOf(name, [&](char32_t) {
+        const QList<Unit> units = rows.isNull(Name) ? QList<Unit>() : unitsOf(folded(name), [&](char32_t) {
             return pinyin.isEmpty() ? QStringList() : QStringList{folded(pinyin)};
         });
         const QStringList line{QString::number(number), rows.value(Name), rows.value(Symbol), pinyin};
         elements << ElementTexts{Hit{Group::Element, number, name, line.join(' ').simplified()},
-                                 rows.isNull(Name) ? QString() : name,
-                                 rows.value(Symbol),
+                                 rows.isNull(Name) ? QString() : folded(name),
+                                 folded(rows.value(Symbol)),
                                  rows.value(English),
                                  QString::number(number),
                                  units};
@@ -855,13 +865,10 @@ const QList<ElementTexts> &elementTexts(const QSqlDatabase &db, Queries::Edition
 Rank elementRank(const ElementTexts &e, const QString &typed)
 {
     Rank best =
-        std::min({wholeRank(e.symbol, typed), wholeRank(e.number, typed), englishRank(e.english, typed)});
-    if (!e.name.isEmpty()) {
-        const QString name = folded(e.name);
-        best = std::min({best, name == typed            ? Rank{Closeness::Exact}
-                               : name.startsWith(typed) ? Rank{Closeness::Start}
-                                                        : pinyinRank(e.units, typed)});
-    }
+        std::min({startRank(e.symbol, typed), startRank(e.number, typed), englishRank(e.english, typed)});
+    if (!e.name.isEmpty())
+        best =
+            std::min(best, e.name.startsWith(typed) ? startRank(e.name, typed) : pinyinRank(e.units, typed));
     return best;
 }
 

@@ -1,9 +1,13 @@
 #include "frmFind.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QStaticText>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -26,6 +30,48 @@ const struct
     {Search::Group::Compound, "化合物"},
 };
 
+// Paints each line from its text as laid out the first time: typing shows the same names
+// again and again, and laying out Chinese text is most of painting the list.
+class LaidOutRows final : public QStyledItemDelegate
+{
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem item = option;
+        initStyleOption(&item, index);
+        const QWidget *view = item.widget;
+        QStyle *style = view ? view->style() : QApplication::style();
+        QStaticText &text = m_laidOut[{item.text, item.font.bold()}];
+        if (text.text().isEmpty()) {
+            if (m_laidOut.size() > 4000)
+                m_laidOut.clear();
+            text.setText(item.text);
+            text.setTextFormat(Qt::PlainText);
+            text.prepare(QTransform(), item.font);
+        }
+        const QRect room =
+            style->subElementRect(QStyle::SE_ItemViewItemText, &item, view)
+                .adjusted(style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1, 0, 0, 0);
+        if (text.size().width() > room.width()) // cut short with an ellipsis, as the style does
+            return QStyledItemDelegate::paint(painter, option, index);
+        item.text.clear();
+        style->drawControl(QStyle::CE_ItemViewItem, &item, painter, view);
+        const QPalette::ColorGroup group = !(item.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                           : item.state & QStyle::State_Active   ? QPalette::Normal
+                                                                                 : QPalette::Inactive;
+        painter->setPen(item.palette.color(
+            group, item.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+        painter->setFont(item.font);
+        painter->drawStaticText(QPointF(room.left(), room.top() + (room.height() - text.size().height()) / 2),
+                                text);
+    }
+
+  private:
+    mutable QHash<std::pair<QString, bool>, QStaticText> m_laidOut; // by text and boldness
+};
+
 } // namespace
 
 frmFind::frmFind(QWidget *owner)
@@ -46,6 +92,10 @@ frmFind::frmFind(QWidget *owner)
     m_List1->setObjectName("List1");
     m_List1->setHeaderHidden(true);
     m_List1->setRootIsDecorated(false);
+    m_List1->setUniformRowHeights(true); // rows laid out without measuring each: typing stays quick
+    m_List1->setItemDelegate(new LaidOutRows(m_List1));
+    m_headingFont = m_List1->font();
+    m_headingFont.setBold(true);
     m_Label2->setObjectName("Label2");
     m_Label2->setWordWrap(true);
     // Whatever it says, the window keeps its size: the label wraps within the width it gets.
@@ -107,6 +157,8 @@ void frmFind::Text1_Change()
         found.note = m_indexFailed;
     m_hits = found.hits;
     m_List1->clear();
+    // Built apart and handed to the list at once, which then lays itself out once.
+    QList<QTreeWidgetItem *> headings;
     QTreeWidgetItem *first = nullptr;
     for (const auto &def : groups) {
         QTreeWidgetItem *heading = nullptr;
@@ -114,11 +166,10 @@ void frmFind::Text1_Change()
             if (m_hits[i].group != def.group)
                 continue;
             if (!heading) {
-                heading = new QTreeWidgetItem(m_List1, {QString::fromUtf8(def.caption)});
+                heading = new QTreeWidgetItem({QString::fromUtf8(def.caption)});
                 heading->setFlags(Qt::ItemIsEnabled);
-                QFont bold = heading->font(0);
-                bold.setBold(true);
-                heading->setFont(0, bold);
+                heading->setFont(0, m_headingFont);
+                headings << heading;
             }
             auto *row = new QTreeWidgetItem(heading, {m_hits[i].text});
             row->setData(0, hitRole, i);
@@ -126,6 +177,7 @@ void frmFind::Text1_Change()
                 first = row;
         }
     }
+    m_List1->addTopLevelItems(headings);
     m_List1->expandAll();
     m_List1->setCurrentItem(first);
     QString typed = m_Text1->text().simplified();

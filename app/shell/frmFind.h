@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QList>
 #include <QWidget>
 
@@ -34,6 +35,7 @@ private:
     QLineEdit *m_Text1;
     QTreeWidget *m_List1;
     QLabel *m_Label2;
+    QFont m_headingFont;
     QList<Search::Hit> m_hits;
     Search::Indexer *m_indexer = nullptr; // while a long queue is indexed
     QString m_indexFailed;                // why it could not be
