@@ -301,6 +301,14 @@ QString reindex(QSqlQuery &row, QSqlQuery &oldTexts, QSqlQuery &dropKey, QSqlQue
 }
 
 // Indexes the queue up to `last` row by row, 200 rows to a transaction.
+// What tells one connection from another: the same name may connect as another user.
+QString connectionKey(const QSqlDatabase &db)
+{
+    return QStringList{db.connectionName(), db.databaseName(),          db.userName(),
+                       db.hostName(),       QString::number(db.port()), db.connectOptions()}
+        .join(QChar(0x1f));
+}
+
 // A connection that may only read (a classroom's, a standby's) leaves the queue to the
 // editors, and searches the keys made so far.
 QString unlessReadOnly(const QSqlDatabase &db, const QSqlQuery &write)
@@ -757,7 +765,7 @@ namespace {
 bool readOnly(const QSqlDatabase &db)
 {
     static QHash<QString, bool> known;
-    const QString connection = db.connectionName() + QChar(0x1f) + db.databaseName() + db.connectOptions();
+    const QString connection = connectionKey(db);
     if (const auto it = known.constFind(connection); it != known.constEnd())
         return *it;
     bool onlyReads = false;
@@ -783,7 +791,7 @@ bool readOnly(const QSqlDatabase &db)
 void catchUpForFind(const QSqlDatabase &db, Found &found)
 {
     static QHash<QString, std::pair<QDeadlineTimer, QString>> failed; // per connection
-    const QString connection = db.connectionName() + QChar(0x1f) + db.databaseName();
+    const QString connection = connectionKey(db);
     QSqlQuery queue(db);
     if (!queue.exec("SELECT count(*) FROM (SELECT 1 FROM search_pending LIMIT " +
                     QString::number(queueIndexedByFind + 1) + ") AS queued") ||
