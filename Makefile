@@ -4,7 +4,7 @@ PACKAGES = cmake ninja-build g++ qt6-base-dev qt6-webengine-dev libqt6sql6-sqlit
            qt6-image-formats-plugins libgl-dev fonts-noto-cjk fonts-dejavu-core xvfb xauth bodr \
            openbox xdotool x11-utils x11-xserver-utils qt6-translations-l10n libxdamage-dev libxtst-dev libxcb1-dev \
            postgresql libqt6sql6-psql libpq-dev pkgconf \
-           qt6-svg-dev dpkg-dev file lintian desktop-file-utils appstream \
+           qt6-svg-dev qt6-charts-dev dpkg-dev file lintian desktop-file-utils appstream \
            unicode-data bzip2 poppler-utils xclip zlib1g-dev
 
 .PHONY: all deps build run test bench install package clean

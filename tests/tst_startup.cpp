@@ -201,7 +201,8 @@ void tst_startup::menuAndStatusBar()
     QCOMPARE(menus, QStringList({"程序(&P)", "系统管理(&S)", "查看(&V)", "工具(&T)", "帮助(&H)"}));
     QCOMPARE(items, QStringList({"install Ctrl+I", "ME_PRINT Ctrl+P", "ME_PDF Ctrl+E", "ME_QUIT Ctrl+Q",
                                  "Danzhi_do Ctrl+D", "Compound_do Ctrl+C", "ME_FIND Ctrl+F", "ME_TODAY ",
-                                 "ME_PRESENT F11", "ME_FORMULA_MASS ", "ME_BALANCE ", "ME_AMOUNT ",
+                                 "ME_PRESENT F11", "ME_PERIODIC_LAW ", "ME_SOLUBILITY ",
+                                 "ME_FORMULA_MASS ", "ME_BALANCE ", "ME_AMOUNT ",
                                  "ME_SOUND Ctrl+T", "ME_ABOUT Ctrl+A"}));
     // The fox of 关于 is drawn at its own 25 x 26, whatever the screen's scale.
     const QIcon fox = main.findChild<QAction *>("ME_ABOUT")->icon();

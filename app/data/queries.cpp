@@ -95,6 +95,21 @@ Recordset elements(const QSqlDatabase &db, Edition edition)
     return editionElements(db, edition, {}, {});
 }
 
+Recordset elementProperties(const QSqlDatabase &db)
+{
+    return selectAll(db, Schema::elementPropertyTable(), {}, {});
+}
+
+Recordset solubilityCurves(const QSqlDatabase &db)
+{
+    return selectAll(db, Schema::solubilityCurveTable(), {}, {});
+}
+
+Recordset solubilityTable(const QSqlDatabase &db)
+{
+    return selectAll(db, Schema::solubilityTable(), {}, {});
+}
+
 Recordset experimentsOfElement(const QSqlDatabase &db, int atomicNumber)
 {
     return selectAll(db, Schema::labTable(), "element_number = ?", {number(atomicNumber)});

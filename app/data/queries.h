@@ -25,6 +25,11 @@ inline constexpr int remarksColumn = 18, pinyinColumn = 19;
 Recordset elementByNumber(const QSqlDatabase &db, int atomicNumber, Edition edition);
 Recordset elements(const QSqlDatabase &db, Edition edition); // by ascending atomic number
 
+// The periodic law and solubility, every row in file order.
+Recordset elementProperties(const QSqlDatabase &db); // element_property
+Recordset solubilityCurves(const QSqlDatabase &db);  // solubility_curve
+Recordset solubilityTable(const QSqlDatabase &db);   // solubility_table
+
 // lab_table
 Recordset experimentsOfElement(const QSqlDatabase &db, int atomicNumber);
 Recordset experimentByTitle(const QSqlDatabase &db, const QString &title);

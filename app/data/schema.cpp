@@ -120,6 +120,54 @@ const TableSchema &atomicWeightTable()
     return t;
 }
 
+const TableSchema &elementPropertyTable()
+{
+    static const TableSchema t{"element_property",
+                               {"atomic_number", "electronegativity", "ionization_energy", "electron_affinity",
+                                "melting_point", "boiling_point", "sublimation_point", "density"},
+                               {},
+                               "atomic_number",
+                               {},
+                               nullptr,
+                               {},
+                               false,
+                               {"atomic_number"}};
+    return t;
+}
+
+const TableSchema &solubilityCurveTable()
+{
+    static const TableSchema t{"solubility_curve",
+                               [] {
+                                   QStringList columns{"chemical_formula", "compound_name"};
+                                   for (int celsius = 0; celsius <= 100; celsius += 10)
+                                       columns << QString("solubility_%1").arg(celsius);
+                                   return columns;
+                               }(),
+                               {},
+                               "chemical_formula",
+                               {},
+                               nullptr,
+                               {},
+                               false,
+                               {"chemical_formula"}};
+    return t;
+}
+
+const TableSchema &solubilityTable()
+{
+    static const TableSchema t{"solubility_table",
+                               {"cation", "hydroxide", "nitrate", "chloride", "sulfate", "carbonate"},
+                               {},
+                               "cation",
+                               {},
+                               nullptr,
+                               {},
+                               false,
+                               {"cation"}};
+    return t;
+}
+
 const TableSchema &hanziPinyinTable()
 {
     static const TableSchema t{"hanzi_pinyin", {"hanzi", "readings"}, {}, {}, {"hanzi"}};
@@ -187,9 +235,10 @@ const TableSchema &searchPendingTable()
 const QList<const TableSchema *> &tables()
 {
     static const QList<const TableSchema *> all{
-        &elementTable(),      &labTable(),           &danzhiTable(),       &compoundTable(),
-        &elementTodayTable(), &elementPinyinTable(), &atomicWeightTable(), &hanziPinyinTable(),
-        &searchKeyTable(),    &searchRecordTable(),  &searchPendingTable()};
+        &elementTable(),         &labTable(),           &danzhiTable(),       &compoundTable(),
+        &elementTodayTable(),    &elementPinyinTable(), &atomicWeightTable(), &elementPropertyTable(),
+        &solubilityCurveTable(), &solubilityTable(),    &hanziPinyinTable(),  &searchKeyTable(),
+        &searchRecordTable(),    &searchPendingTable()};
     return all;
 }
 

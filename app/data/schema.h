@@ -39,6 +39,12 @@ const TableSchema &elementPinyinTable();
 // The atomic weights of the calculators: IUPAC's standard weights and the values
 // textbooks print, which a teacher may change.
 const TableSchema &atomicWeightTable();
+// The periodic-law window's properties of every element (temperatures in ℃); solubility
+// curves, g per 100 g of water at 0, 10, … 100 ℃ (solubility_0 … solubility_100); the
+// solubility table of acids, bases and salts at room temperature, cations by anions.
+const TableSchema &elementPropertyTable();
+const TableSchema &solubilityCurveTable();
+const TableSchema &solubilityTable();
 // The search: the readings of every Chinese character, the keys of every substance and
 // compound, and the rows changed since the keys were last brought up to date.
 const TableSchema &hanziPinyinTable();

@@ -28,6 +28,7 @@
 #include "data/settings.h"
 #include "data/usercopy.h"
 #include "element/formelement.h"
+#include "periodic/frmPeriodicLaw.h"
 #include "shell/frmAbout.h"
 #include "shell/frmFind.h"
 #include "shell/frmSound.h"
@@ -37,6 +38,7 @@
 #include "tools/frmBalance.h"
 #include "tools/frmFormulaMass.h"
 #include "viewers/frmCompound.h"
+#include "solubility/frmSolubility.h"
 #include "viewers/frmDanZhi.h"
 
 namespace {
@@ -72,7 +74,9 @@ const MenuDef menus[] = {
      "ME_VIEW",
      {{"查找(&F)…", "ME_FIND", Qt::CTRL | Qt::Key_F, "menu-find"},
       {"现行元素周期表(&N)", "ME_TODAY", Qt::Key_unknown, "menu-table"},
-      {"全屏演示(&P)", "ME_PRESENT", QKeyCombination(Qt::Key_F11), "menu-present"}}},
+      {"全屏演示(&P)", "ME_PRESENT", QKeyCombination(Qt::Key_F11), "menu-present"},
+      {"周期律(&L)…", "ME_PERIODIC_LAW", Qt::Key_unknown, "menu-periodic-law"},
+      {"溶解度(&S)…", "ME_SOLUBILITY", Qt::Key_unknown, "menu-solubility"}}},
     {"工具(&T)",
      "ME_TOOLS",
      {{"相对分子质量…", "ME_FORMULA_MASS", Qt::Key_unknown, "menu-formula-mass"},
@@ -239,6 +243,8 @@ void mainform::buildMenus()
             [this, table] { Printing::print(this, "打印元素周期表", table); });
     connect(findChild<QAction *>("ME_PDF"), &QAction::triggered, this,
             [this, table] { Printing::exportPdf(this, "导出为 PDF", "元素周期表.pdf", table); });
+    connect(findChild<QAction *>("ME_PERIODIC_LAW"), &QAction::triggered, this, &mainform::ME_PERIODIC_LAW_Click);
+    connect(findChild<QAction *>("ME_SOLUBILITY"), &QAction::triggered, this, &mainform::ME_SOLUBILITY_Click);
     auto *today = findChild<QAction *>("ME_TODAY");
     today->setCheckable(true);
     today->setChecked(userSettings().value(todayTableSetting, false).toBool());
@@ -254,6 +260,42 @@ void mainform::ME_TODAY_Click(bool today)
     userSettings().setValue(todayTableSetting, today);
     if (m_frmFind) // its hits belong to the table shown
         m_frmFind->refresh();
+    if (m_frmPeriodicLaw)
+        reportFailure(m_frmPeriodicLaw->load());
+}
+
+// The periodic law's window shows the table chosen here; a click on one of its cells
+// opens the element's windows as a click on the table's button does.
+void mainform::ME_PERIODIC_LAW_Click()
+{
+    if (!m_frmPeriodicLaw) {
+        m_frmPeriodicLaw = new frmPeriodicLaw(this);
+        m_frmPeriodicLaw->setAttribute(Qt::WA_DeleteOnClose);
+        connect(m_frmPeriodicLaw, &frmPeriodicLaw::elementClicked, this, &mainform::Command1_Click);
+        reportFailure(m_frmPeriodicLaw->load());
+    }
+    m_frmPeriodicLaw->show();
+    m_frmPeriodicLaw->raise();
+    m_frmPeriodicLaw->activateWindow();
+}
+
+void mainform::ME_SOLUBILITY_Click()
+{
+    if (!m_frmSolubility) {
+        m_frmSolubility = new frmSolubility(this);
+        m_frmSolubility->setAttribute(Qt::WA_DeleteOnClose);
+        reportFailure(m_frmSolubility->load());
+    }
+    m_frmSolubility->show();
+    m_frmSolubility->raise();
+    m_frmSolubility->activateWindow();
+}
+
+// A query that failed says why instead of passing for an empty window.
+void mainform::reportFailure(const QString &error)
+{
+    if (!error.isEmpty())
+        QMessageBox::warning(this, "Kelvora", error);
 }
 
 // Shows the chosen table full screen on the screen of the main window, or ends the showing.

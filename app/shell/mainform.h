@@ -13,6 +13,8 @@ class frmFormulaMass;
 class frmPresent;
 class frmCompound;
 class frmDanZhi;
+class frmPeriodicLaw;
+class frmSolubility;
 class QLabel;
 class QStatusBar;
 class PeriodicTable;
@@ -57,6 +59,9 @@ private:
     void ME_TODAY_Click(bool today);
     void ME_FIND_Click();
     void ME_PRESENT_Click();
+    void ME_PERIODIC_LAW_Click();
+    void ME_SOLUBILITY_Click();
+    void reportFailure(const QString &error);
     void openFound(const Search::Hit &hit);
 
     PeriodicTable *m_table = nullptr;
@@ -76,4 +81,6 @@ private:
     QPointer<frmFormulaMass> m_frmFormulaMass;
     QPointer<frmBalance> m_frmBalance;
     QPointer<frmAmount> m_frmAmount;
+    QPointer<frmPeriodicLaw> m_frmPeriodicLaw;
+    QPointer<frmSolubility> m_frmSolubility;
 };
