@@ -424,13 +424,13 @@ void frmPeriodicLaw::recolour()
 }
 
 // The cells fill the grid's area, 18 columns by the 7 periods and the two rows of the
-// lanthanides and actinides below them, half a cell apart; a cell grows wider than tall
-// up to half its height again.
+// lanthanides and actinides below them, half a cell apart; a cell may grow wider than
+// tall by half, or taller than wide by a quarter, before the grid leaves a margin.
 void frmPeriodicLaw::layoutTiles()
 {
     const double rows = 9.5, columns = 18;
-    const double height = std::min(m_grid->height() / rows, m_grid->width() / columns);
-    const double width = std::min(m_grid->width() / columns, height * 1.5);
+    const double width = std::min(m_grid->width() / columns, m_grid->height() / rows * 1.5);
+    const double height = std::min(m_grid->height() / rows, width * 1.25);
     const double left = (m_grid->width() - width * columns) / 2, top = (m_grid->height() - height * rows) / 2;
     for (int i = 0; i < m_tiles.size(); ++i) {
         const ElementCell &c = m_elements[i].cell;

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <csignal>
+#include <optional>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -7,6 +8,7 @@
 #include <QImage>
 #include <QMultiHash>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -42,6 +44,7 @@ private slots:
     void keysAloneReachEverything();
     void calculatorsAnswerWhatIsTyped_data();
     void calculatorsAnswerWhatIsTyped();
+    void periodicLawAndSolubilityCurves();
 
   private:
     using Window = XSession::Window;
@@ -787,6 +790,157 @@ void tst_desktop::calculatorsAnswerWhatIsTyped()
     m_desktop.key("alt+F4");
     QVERIFY(m_desktop.waitForNoWindow(window));
     QVERIFY(XSession::waitFor([&] { return m_desktop.activeWindow() == main; }));
+}
+
+namespace {
+
+// The centre of the pixels of `image` within a few steps of `colour`, how many there are
+// and the rightmost's column: a coloured cell of the periodic law, a curve of a chart.
+struct ColourPlace
+{
+    QPointF centre;
+    int count;
+    int right;
+};
+
+ColourPlace colourCentre(const QImage &image, QColor colour)
+{
+    QPointF sum;
+    int count = 0, right = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (qAbs(c.red() - colour.red()) + qAbs(c.green() - colour.green()) +
+                    qAbs(c.blue() - colour.blue()) <=
+                12) {
+                sum += QPointF(x, y);
+                ++count;
+                right = std::max(right, x);
+            }
+        }
+    }
+    return {count ? sum / count : QPointF(), count, right};
+}
+
+// Viridis at its top, the colour of a property's highest value and of a gas; and the
+// first two colours of the solubility curves.
+const QColor highest(0xfd, 0xe7, 0x25);
+const QColor firstCurve(0x00, 0x72, 0xb2), secondCurve(0xe6, 0x9f, 0x00);
+
+// The part of the groove on the left of a horizontal slider's handle in the top 60 rows of
+// `image`: Fusion fills it with the highlight colour. Its right end, or none.
+std::optional<QPoint> sliderFillEnd(const QImage &image)
+{
+    for (int y = 0; y < std::min(60, image.height()); ++y) {
+        int end = -1, run = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            const bool filled = c.blue() > 150 && c.red() < 110 && c.blue() - c.red() > 80;
+            run = filled ? run + 1 : 0;
+            if (filled && run >= 8)
+                end = x;
+        }
+        if (end >= 0)
+            return QPoint(end, y);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+// 周期律 shows the periodic law: the user picks 电负性 and sees fluorine at the top of
+// the scale, drags the temperature through the elements' melting and boiling points and
+// maximises the window; 溶解度 draws the curves of KNO₃ and NaCl picked from its list.
+void tst_desktop::periodicLawAndSolubilityCurves()
+{
+    // Settings of its own, so that no window opens where an earlier run left it.
+    const QByteArray userConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_folder + "/config"));
+    const auto restore = qScopeGuard([&] { qputenv("XDG_CONFIG_HOME", userConfig); });
+    const Window main = startProgram();
+    QVERIFY2(main, "no main window");
+    m_desktop.key("alt+v");
+    QTest::qWait(200);
+    m_desktop.key("l");
+    const Window law = m_desktop.waitForWindow("^周期律$");
+    QVERIFY2(law, "no 周期律");
+    QVERIFY(XSession::waitFor([&] { return m_desktop.activeWindow() == law; }));
+    const auto window = [&] { return m_desktop.grab().copy(m_desktop.geometry(law)); };
+    const auto yellowAt = [&](double left, double right, double top, double bottom) {
+        const QImage image = window();
+        const ColourPlace found = colourCentre(image, highest);
+        const QPointF centre = found.centre;
+        const int count = found.count;
+        return count > 300 && centre.x() > left * image.width() && centre.x() < right * image.width() &&
+               centre.y() > top * image.height() && centre.y() < bottom * image.height();
+    };
+    // The atomic radius first: caesium's, the largest, stands at the left.
+    QVERIFY(XSession::waitFor([&] { return yellowAt(0, 0.35, 0, 0.5); }));
+
+    // The list 性质 at the window's top left: opened by a click, the next entry taken.
+    const QPoint propertyList = m_desktop.geometry(law).topLeft() + QPoint(90, 18);
+    m_desktop.click(propertyList);
+    QTest::qWait(300);
+    m_desktop.key({"Down", "Return"});
+    // Fluorine, group VIIA of period 2, has the highest electronegativity.
+    QVERIFY2(XSession::waitFor([&] { return yellowAt(0.7, 1, 0, 0.3); }), "fluorine is not at the top");
+
+    // 状态（指定温度）, third from the end of the list, shows the temperature slider.
+    m_desktop.click(propertyList);
+    QTest::qWait(300);
+    m_desktop.key({"End", "Up", "Up", "Return"});
+    std::optional<QPoint> fillEnd;
+    QVERIFY2(XSession::waitFor([&] { return bool(fillEnd = sliderFillEnd(window())); }), "no slider");
+    const auto gases = [&] { return colourCentre(window(), highest).count; };
+    const int gasesAt25 = gases();
+    const QPoint handle = m_desktop.geometry(law).topLeft() + *fillEnd + QPoint(6, 0);
+    m_desktop.drag(handle, handle + QPoint(200, 0));
+    // Hotter, most elements have melted or boiled: far more cells are gases.
+    QVERIFY2(XSession::waitFor([&] {
+                 const std::optional<QPoint> moved = sliderFillEnd(window());
+                 return moved && moved->x() > fillEnd->x() + 150 && gases() > 3 * gasesAt25;
+             }),
+             qPrintable(QString("%1 gas pixels at 25 ℃, %2 now").arg(gasesAt25).arg(gases())));
+
+    // Maximised by a double click on its title bar, the grid fills the screen: the noble
+    // gases' column reaches its right edge.
+    const int cellPixels = gases();
+    const QRect before = m_desktop.geometry(law);
+    m_desktop.doubleClick(before.topLeft() + QPoint(200, -10));
+    QVERIFY2(
+        XSession::waitFor([&] { return m_desktop.netWmState(law).contains("_NET_WM_STATE_MAXIMIZED_VERT"); }),
+        qPrintable(QString("at %1,%2: %3")
+                       .arg(before.x())
+                       .arg(before.y())
+                       .arg(m_desktop.netWmState(law).join(" "))));
+    QVERIFY(XSession::waitFor([&] {
+        const QImage image = window();
+        const ColourPlace gas = colourCentre(image, highest);
+        return image.width() >= m_desktop.screenSize().width() - 10 && gas.right > image.width() * 0.97 &&
+               gas.count > cellPixels;
+    }));
+    if (const QString dir = qEnvironmentVariable("KELVORA_SNAP_DIR"); !dir.isEmpty())
+        m_desktop.screenshot(dir + "/desktop-periodiclaw.png");
+    m_desktop.key("alt+F4");
+    QVERIFY(XSession::waitFor([&] { return m_desktop.activeWindow() == main; }));
+
+    // 溶解度: KNO₃ and NaCl, the first two of its list, picked with the keyboard.
+    m_desktop.key("alt+v");
+    QTest::qWait(200);
+    m_desktop.key("s");
+    const Window solubility = m_desktop.waitForWindow("^溶解度$");
+    QVERIFY2(solubility, "no 溶解度");
+    QVERIFY(XSession::waitFor([&] { return m_desktop.activeWindow() == solubility; }));
+    const auto curve = [&](const QColor &colour) {
+        return colourCentre(m_desktop.grab().copy(m_desktop.geometry(solubility)), colour).count;
+    };
+    QCOMPARE(curve(firstCurve), 0);
+    m_desktop.key({"Tab", "space", "Down", "space"}); // the list takes the focus at its first entry
+    QVERIFY2(
+        XSession::waitFor([&] { return curve(firstCurve) > 300 && curve(secondCurve) > 300; }),
+        qPrintable(QString("%1 and %2 pixels of the curves").arg(curve(firstCurve)).arg(curve(secondCurve))));
+    if (const QString dir = qEnvironmentVariable("KELVORA_SNAP_DIR"); !dir.isEmpty())
+        m_desktop.screenshot(dir + "/desktop-solubility.png");
 }
 
 QTEST_GUILESS_MAIN(tst_desktop)

@@ -301,6 +301,17 @@ void XSession::doubleClick(QPoint screen) const
     run("xdotool", pointerTo(screen) + QStringList{"click", "--repeat", "2", "--delay", "80", "1"});
 }
 
+void XSession::drag(QPoint from, QPoint to) const
+{
+    QStringList arguments = pointerTo(from) + QStringList{"mousedown", "1"};
+    for (int step = 1; step <= 10; ++step)
+        arguments << "sleep"
+                  << "0.03" << pointerTo(from + (to - from) * step / 10);
+    arguments << "mouseup"
+              << "1";
+    run("xdotool", arguments);
+}
+
 void XSession::scroll(QPoint screen, int steps) const
 {
     run("xdotool", pointerTo(screen) + QStringList{"click", "--repeat", QString::number(std::abs(steps)),

@@ -90,6 +90,9 @@ public:
     void moveTo(QPoint screen) const;
     void click(QPoint screen, int button = 1) const;
     void doubleClick(QPoint screen) const;
+    // The left button pressed at `from`, the pointer moved to `to` in small steps and the
+    // button released there, as a hand drags a slider.
+    void drag(QPoint from, QPoint to) const;
     void scroll(QPoint screen, int steps) const; // wheel: positive steps down
     // Key names as xdotool knows them, one chord per entry: "Return", "alt+F4", "ctrl+q".
     void key(const QStringList &chords) const;
