@@ -40,19 +40,27 @@ void ElementTile::paintEvent(QPaintEvent *)
         box.adjusted(m_outlined ? 1 : 0, m_outlined ? 1 : 0, m_outlined ? -1 : 0, m_outlined ? -1 : 0));
     p.setPen(m_pale ? QColor(170, 170, 170) : ColourScale::textOn(fill));
 
-    const int h = height(), w = width();
+    // Three bands that never overlap, whatever the cell's size: number and name, the
+    // symbol, the value. A font fills about three quarters of its band.
+    const QRectF inner = QRectF(rect()).adjusted(3, 1, -3, -1);
+    const double h = inner.height();
+    const QRectF top(inner.left(), inner.top(), inner.width(), h * 0.24);
+    const QRectF middle(inner.left(), top.bottom(), inner.width(), h * 0.46);
+    const QRectF bottom(inner.left(), middle.bottom(), inner.width(), h * 0.30);
     QFont font = this->font();
-    font.setPixelSize(std::max(7, h / 6));
+    font.setPixelSize(std::max(1, int(top.height() * 0.78)));
     p.setFont(font);
-    const QRect inner = rect().adjusted(3, 2, -3, -2);
-    p.drawText(inner, Qt::AlignLeft | Qt::AlignTop, QString::number(m_number));
-    p.drawText(inner, Qt::AlignRight | Qt::AlignTop, m_name);
-    p.drawText(inner, Qt::AlignHCenter | Qt::AlignBottom,
-               p.fontMetrics().elidedText(m_value, Qt::ElideRight, inner.width()));
-    font.setPixelSize(std::max(9, std::min(h * 3 / 10, w * 2 / 5)));
+    p.drawText(top, Qt::AlignLeft | Qt::AlignVCenter, QString::number(m_number));
+    if (p.fontMetrics().horizontalAdvance(QString::number(m_number) + " " + m_name) <= inner.width())
+        p.drawText(top, Qt::AlignRight | Qt::AlignVCenter, m_name);
+    font.setPixelSize(std::max(1, int(std::min(bottom.height() * 0.72, top.height() * 0.9))));
+    p.setFont(font);
+    p.drawText(bottom, Qt::AlignHCenter | Qt::AlignVCenter,
+               p.fontMetrics().elidedText(m_value, Qt::ElideRight, int(inner.width())));
+    font.setPixelSize(std::max(1, int(std::min(middle.height() * 0.78, inner.width() * 0.42))));
     font.setBold(true);
     p.setFont(font);
-    p.drawText(rect(), Qt::AlignCenter, m_symbol);
+    p.drawText(middle, Qt::AlignCenter, m_symbol);
 }
 
 // The press is taken, so that the release comes here too.
