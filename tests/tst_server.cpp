@@ -1062,8 +1062,9 @@ void tst_server::readmeSetUpWorks()
         // psql asks for a new password at the terminal; the test gives it.
         static const QRegularExpression password("\"\\\\password (\\w+)\"");
         line.replace(password, "\"ALTER ROLE \\1 PASSWORD 'THE-PASSWORD'\"");
-        line.replace("runuser -u postgres -- ", "").replace("/opt/kelvora/kelvora-admin", KELVORA_ADMIN);
+        // The README's /tmp/ first: the build folder itself may lie under /tmp.
         line.replace("/tmp/", home.path() + "/");
+        line.replace("runuser -u postgres -- ", "").replace("/opt/kelvora/kelvora-admin", KELVORA_ADMIN);
         QProcess shell;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("PGHOST", fresh.socketFolder());
