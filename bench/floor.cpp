@@ -10,6 +10,9 @@
 //   from one indexed query (compound names that begin with the text).
 // - 工具 → its first item: a window of 相对分子质量's size with a box; each keystroke
 //   writes the box's text into a label below it.
+// - F11: a full-screen window with 118 buttons filling it, Esc closes it.
+#include <algorithm>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -91,6 +94,22 @@ void openEditor(QWidget *parent)
     dialog.exec();
 }
 
+void openFullScreen(QScreen *screen)
+{
+    auto *window = new QWidget;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowTitle("floor 全屏");
+    window->setGeometry(screen->geometry());
+    const int cell = std::min(window->width() / 18, window->height() / 10);
+    for (int n = 1; n <= 118; ++n) {
+        auto *button = new QPushButton(QString::number(n), window);
+        button->setGeometry((n - 1) % 18 * cell, (n - 1) / 18 * cell, cell, cell);
+    }
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), window);
+    QObject::connect(escape, &QShortcut::activated, window, &QWidget::close);
+    window->showFullScreen();
+}
+
 void openFind(QWidget *parent)
 {
     static QWidget *find = nullptr;
@@ -167,6 +186,8 @@ int main(int argc, char *argv[])
     QObject::connect(editor, &QShortcut::activated, &main, [&main] { openEditor(&main); });
     auto *find = new QShortcut(QKeySequence("Ctrl+F"), &main);
     QObject::connect(find, &QShortcut::activated, &main, [&main] { openFind(&main); });
+    auto *present = new QShortcut(QKeySequence(Qt::Key_F11), &main);
+    QObject::connect(present, &QShortcut::activated, &main, [&main] { openFullScreen(main.screen()); });
     main.resize(tw(11880), tw(7905) + main.menuBar()->sizeHint().height());
     main.move(tw(60), tw(555) - main.menuBar()->sizeHint().height());
     main.show();

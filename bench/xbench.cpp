@@ -593,6 +593,27 @@ double quietAfter(const Program &p, Window w, double since)
     return x->tracked(w).lastBigPaint;
 }
 
+// F11 on the main window, until the full-screen table has drawn its last paint; Esc then
+// closes it.
+double showFullScreen(const Program &p, Window main)
+{
+    const auto [bx, by] = clientPoint(main, 20, 500); // a blank place: the window takes the focus
+    x->move(bx, by);
+    x->click();
+    x->wait(300);
+    const double t0 = nowMs();
+    x->key(XK_F11);
+    if (!x->pump([&] { return !x->painted(t0, 1).empty(); }, 30000))
+        fail(p.name + ": no full-screen window", t0);
+    const Window shown = x->painted(t0, 1)[0];
+    const double painted = quietAfter(p, shown, t0) - t0;
+    x->key(XK_Escape);
+    if (!x->pump([&] { return x->gone(shown); }, 30000))
+        fail(p.name + ": Esc did not close the full-screen window");
+    x->wait(300);
+    return painted;
+}
+
 // Opens the search with Ctrl+F and types words into it key by key; each keystroke is
 // timed until the window has painted its hits. Also the memory the search took.
 SearchFigures typeInSearch(const Program &p, Window main, pid_t pid)
@@ -933,11 +954,11 @@ int main(int argc, char *argv[])
     const Program floorShipped{"floor", {argv[3], argv[4]}, 356, 124};
     const Program floorBig{"floor", {argv[3], argv[5]}, 356, 124};
     // XBENCH_RUNS: runs of each program per measure (start: three times as many);
-    // XBENCH_ONLY: a list of the measures to run (start, click, search, editor, experiments, tools),
-    // all by default.
+    // XBENCH_ONLY: a list of the measures to run (start, click, search, present, editor,
+    // experiments, tools), all by default.
     const int runs = std::getenv("XBENCH_RUNS") ? std::atoi(std::getenv("XBENCH_RUNS")) : 5;
     const std::string only = std::getenv("XBENCH_ONLY") ? std::getenv("XBENCH_ONLY")
-                                                        : "start click search editor experiments tools";
+                                                        : "start click search present editor experiments tools";
     auto wanted = [&](const char *measure) { return only.find(measure) != std::string::npos; };
 
     std::printf("%-52s %9s %9s %s %6s   %s\n", "Measure (median of runs, interleaved)", "Kelvora", "Floor",
@@ -1032,6 +1053,20 @@ int main(int argc, char *argv[])
         }
         row("Keystroke -> 相对分子质量 painted, median", {Bench::percentile(keysK, 0.5)},
             {Bench::percentile(keysF, 0.5)}, "ms", "< 16 ms");
+    }
+    if (wanted("present")) {
+        std::vector<double> tk, tf;
+        for (int i = 0; i < runs; ++i) {
+            for (const Program *p : {&shipped, &floorShipped}) {
+                pid_t pid = 0;
+                const Window main = startToMainWindow(*p, pid);
+                x->wait(1000);
+                for (int again = 0; again < 3; ++again)
+                    (p == &shipped ? tk : tf).push_back(showFullScreen(*p, main));
+                stop(pid);
+            }
+        }
+        row("F11 -> full-screen table painted, shipped", tk, tf, "ms", "< 100 ms");
     }
     if (wanted("experiments"))
         experimentRows(shipped, std::max(runs, 2));

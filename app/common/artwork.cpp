@@ -53,9 +53,25 @@ Drawing::Drawing(QString name, const QSize &size)
 {
 }
 
+void Drawing::prepare(const QSize &size, qreal devicePixelRatio)
+{
+    m_size = size;
+    m_ahead = std::async(std::launch::async, [name = m_name, size, devicePixelRatio] {
+        QImage image(size * devicePixelRatio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(devicePixelRatio);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        paint(painter, name, QRectF(QPointF(0, 0), QSizeF(size)));
+        return image;
+    });
+}
+
 const QPixmap &Drawing::on(const QWidget *widget)
 {
-    if (m_pixmap.isNull() || m_pixmap.devicePixelRatio() != widget->devicePixelRatioF())
+    if (m_ahead.valid())
+        m_pixmap = QPixmap::fromImage(m_ahead.get());
+    if (m_pixmap.isNull() || m_pixmap.devicePixelRatio() != widget->devicePixelRatioF()
+        || m_pixmap.deviceIndependentSize().toSize() != m_size)
         m_pixmap = picture(m_name, m_size, widget);
     return m_pixmap;
 }

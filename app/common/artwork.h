@@ -1,6 +1,9 @@
 #pragma once
 
+#include <future>
+
 #include <QIcon>
+#include <QImage>
 #include <QPixmap>
 
 class QPainter;
@@ -28,6 +31,9 @@ class Drawing
 {
 public:
     Drawing(QString name, const QSize &size);
+    // Starts drawing it at `size` for a screen of `devicePixelRatio` on a thread of its own,
+    // ahead of a window that will show it (a large drawing takes a tenth of a second and more).
+    void prepare(const QSize &size, qreal devicePixelRatio);
     const QPixmap &on(const QWidget *widget);
     QSize size() const { return m_size; }
 
@@ -35,7 +41,6 @@ private:
     QString m_name;
     QSize m_size;
     QPixmap m_pixmap;
+    std::future<QImage> m_ahead;
 };
-// The menu pictures Im(0)..Im(5), then those of 查找 and 现行元素周期表.
-QIcon menuPicture(int index);
 }

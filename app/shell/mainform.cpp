@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
+#include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTimer>
@@ -305,7 +306,9 @@ void mainform::ME_PRESENT_Click()
         m_frmPresent->close();
         return;
     }
-    m_frmPresent = new frmPresent(screen());
+    if (m_presentBackground.size() != screen()->geometry().size())
+        m_presentBackground.prepare(screen()->geometry().size(), devicePixelRatioF());
+    m_frmPresent = new frmPresent(screen(), m_presentBackground);
     m_frmPresent->setAttribute(Qt::WA_DeleteOnClose);
     connect(m_frmPresent, &frmPresent::Command1_Click, this, &mainform::Command1_Click);
     m_frmPresent->showFullScreen();
@@ -494,8 +497,10 @@ void mainform::prepareElementWindows()
 void mainform::paintEvent(QPaintEvent *event)
 {
     QMainWindow::paintEvent(event);
-    if (!std::exchange(m_painted, true))
+    if (!std::exchange(m_painted, true)) {
         QTimer::singleShot(0, this, &mainform::prepareElementWindows);
+        m_presentBackground.prepare(screen()->geometry().size(), devicePixelRatioF());
+    }
 }
 
 void mainform::closeEvent(QCloseEvent *event)

@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include "common/artwork.h"
 #include "data/search.h"
 
 class formelement;
@@ -83,4 +84,6 @@ private:
     QPointer<frmAmount> m_frmAmount;
     QPointer<frmPeriodicLaw> m_frmPeriodicLaw;
     QPointer<frmSolubility> m_frmSolubility;
+    // The background of the full-screen table, drawn ahead on a thread of its own.
+    Artwork::Drawing m_presentBackground{"background", {}};
 };

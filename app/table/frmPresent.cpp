@@ -23,9 +23,9 @@ constexpr qreal margin = 0.015;
 
 }
 
-frmPresent::frmPresent(QScreen *screen, QWidget *parent)
+frmPresent::frmPresent(QScreen *screen, Artwork::Drawing &background, QWidget *parent)
     : QWidget(parent, Qt::Window)
-    , m_background("background", screen->geometry().size())
+    , m_background(background)
 {
     setObjectName("frmPresent");
     setWindowTitle("Kelvora 全屏演示");

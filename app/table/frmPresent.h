@@ -17,7 +17,9 @@ class frmPresent final : public QWidget
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(frmPresent)
 public:
-    explicit frmPresent(QScreen *screen, QWidget *parent = nullptr);
+    // `background`, the main window's background for the whole screen, is the opener's: it
+    // has it drawn ahead and keeps it for the next showing.
+    frmPresent(QScreen *screen, Artwork::Drawing &background, QWidget *parent = nullptr);
 
     // The factor by which the table is drawn larger than on the main window.
     qreal scale() const { return m_scale; }
@@ -33,6 +35,6 @@ private:
     void setPanelText(int panel, const QString &text);
 
     qreal m_scale = 1;
-    Artwork::Drawing m_background;
+    Artwork::Drawing &m_background;
     QList<QLabel *> m_panels;
 };
