@@ -197,10 +197,20 @@ void tst_display::escapeClosesTheElementWindows()
 void tst_display::onEveryScreen_data()
 {
     QTest::addColumn<QString>("screen");
-    for (const char *size : {"1366x768", "1920x1080", "3840x2160"}) {
-        for (const char *scale : {"1", "1.25", "1.5", "2"})
-            QTest::newRow(qPrintable(QString("%1 at %2").arg(size, scale))) << QString("%1@%2").arg(size, scale);
+    // The scales each screen is used at: 1366 x 768 at 150 % or 1920 x 1080 at 200 % would
+    // leave no room for the main window's designed 527 pixels and its status bar.
+    const struct
+    {
+        const char *size;
+        std::initializer_list<const char *> scales;
+    } screens[] = {{"1366x768", {"1", "1.25"}}, {"1920x1080", {"1", "1.25", "1.5"}}, {"3840x2160", {"1", "1.5", "2"}}};
+    for (const auto &screen : screens) {
+        for (const char *scale : screen.scales)
+            QTest::newRow(qPrintable(QString("%1 at %2").arg(screen.size, scale)))
+                << QString("%1@%2").arg(screen.size, scale);
     }
+    // A laptop with a projector to its right: the main window moved onto the projector.
+    QTest::newRow("1366x768 at 1.25 with 1920x1080 beside it") << "1366x768@1.25+1920x1080@1";
 }
 
 // Runs the screen tests in a program of their own on an offscreen screen of that size and
@@ -210,14 +220,21 @@ void tst_display::onEveryScreen()
     if (onOwnScreen())
         QSKIP("this run is one of them");
     QFETCH(QString, screen);
-    const QStringList parts = screen.split(QRegularExpression("[x@]"));
+    // Screens side by side, each "WIDTHxHEIGHT@SCALE".
+    QStringList screens;
+    int x = 0;
+    for (const QString &one : screen.split('+')) {
+        const QStringList parts = one.split(QRegularExpression("[x@]"));
+        // The desktop's scale as X11 gives it (Xft.dpi): Qt then lays out and draws at that factor.
+        screens << QString(R"({"name": "screen%1", "x": %2, "y": 0, "width": %3, "height": %4,
+                              "logicalDpi": %5, "logicalBaseDpi": 96, "dpr": 1})")
+                       .arg(screens.size()).arg(x).arg(parts[0], parts[1]).arg(96 * parts[2].toDouble());
+        x += parts[0].toInt();
+    }
     QTemporaryDir dir;
     QFile config(dir.filePath("screen.json"));
     QVERIFY(config.open(QIODevice::WriteOnly));
-    config.write(QString(R"({"screens": [{"name": "screen", "x": 0, "y": 0, "width": %1, "height": %2,
-                            "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": %3}]})")
-                     .arg(parts[0], parts[1], parts[2])
-                     .toUtf8());
+    config.write(QString(R"({"screens": [%1]})").arg(screens.join(',')).toUtf8());
     config.close();
 
     QProcess run;
@@ -281,6 +298,11 @@ void tst_display::presentationFillsTheScreen()
     m_main = Fixture::showMainWindow();
     QVERIFY(m_main);
     QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
+    // With a second screen, the main window goes there first, as onto a projector.
+    if (QGuiApplication::screens().size() > 1) {
+        m_main->move(QGuiApplication::screens()[1]->geometry().topLeft() + QPoint(40, 40));
+        QTRY_COMPARE(m_main->screen(), QGuiApplication::screens()[1]);
+    }
     const QRect mainPlace = m_main->geometry();
     QTest::keyClick(m_main.get(), Qt::Key_F11);
     auto *present = qobject_cast<frmPresent *>(window("frmPresent"));
@@ -288,6 +310,7 @@ void tst_display::presentationFillsTheScreen()
     QVERIFY(QTest::qWaitForWindowExposed(present));
     const QRect screen = present->screen()->geometry();
     QCOMPARE(present->geometry(), screen);
+    QCOMPARE(present->screen(), m_main->screen());
     Fixture::snap(present, "presentation-" + qEnvironmentVariable(screenVariable));
 
     QRect cells;
@@ -296,7 +319,7 @@ void tst_display::presentationFillsTheScreen()
             cells |= cell->geometry();
     }
     QVERIFY2(cells.width() >= screen.width() * 9 / 10, qPrintable(QString::number(cells.width())));
-    QVERIFY(screen.contains(cells));
+    QVERIFY(present->rect().contains(cells));
     auto *iron = present->findChild<QPushButton *>("Command1_26");
     if (screen.height() >= 1080)
         QCOMPARE_GE(QFontMetrics(iron->font()).tightBoundingRect("铁").height(), 32);
@@ -304,6 +327,9 @@ void tst_display::presentationFillsTheScreen()
     Mouse::click(iron);
     QTRY_VERIFY(window("formelement"));
     QCOMPARE(Module1::current_atomic_number, 26);
+    // The element's windows come on the screen of the full-screen table.
+    for (const char *name : {"formelement", "frmDanZhi", "frmCompound"})
+        QVERIFY2(screen.contains(window(name)->frameGeometry()), name);
     window("formelement")->close();
     present->activateWindow();
     QTest::keyClick(present, Qt::Key_Escape);

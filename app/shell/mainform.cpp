@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -127,13 +128,17 @@ private:
 // not loaded, else brings it to the front. A viewer shows without taking the focus: a
 // window manager would otherwise give it to the window mapped last, whatever the program
 // asked for before.
-template <class Window> void showModeless(QPointer<Window> &window, QPointer<Window> &next, bool takesFocus)
+// `offset` moves a window that is loaded from its designed place, which is on the primary
+// screen, to another screen.
+template <class Window>
+void showModeless(QPointer<Window> &window, QPointer<Window> &next, bool takesFocus, QPoint offset)
 {
     if (!window) {
         window = next ? next.data() : new Window;
         next.clear();
         window->setAttribute(Qt::WA_ShowWithoutActivating, !takesFocus);
         window->load();
+        window->move(window->pos() + offset);
     }
     window->show();
     window->raise();
@@ -456,15 +461,18 @@ void mainform::Command1_Click(int atomicNumber)
     if (!element.isOpen())
         QMessageBox::warning(this, "Kelvora", element.lastError());
     if (element.recordCount() > 0) {
-        showModeless(m_formelement, m_nextFormelement, true);
+        // Opened from the full-screen table, the windows come on its screen (a projector).
+        const QScreen *shownOn = m_frmPresent ? m_frmPresent->screen() : QGuiApplication::primaryScreen();
+        const QPoint offset = shownOn->geometry().topLeft() - QGuiApplication::primaryScreen()->geometry().topLeft();
+        showModeless(m_formelement, m_nextFormelement, true, offset);
         connect(m_formelement, &formelement::closing, this, &mainform::closeViewers, Qt::UniqueConnection);
         Recordset compounds = Queries::anyCompoundOfElement(Module1::db_connection, atomicNumber);
         if (!compounds.isOpen())
             QMessageBox::warning(this, "Kelvora", compounds.lastError());
         if (compounds.recordCount() > 0)
-            showModeless(m_frmCompound, m_nextFrmCompound, false);
+            showModeless(m_frmCompound, m_nextFrmCompound, false, offset);
         compounds.close();
-        showModeless(m_frmDanZhi, m_nextFrmDanZhi, false);
+        showModeless(m_frmDanZhi, m_nextFrmDanZhi, false, offset);
         // The element window takes the focus, in front of its viewers.
         m_formelement->raise();
         m_formelement->activateWindow();
