@@ -138,7 +138,8 @@ void showModeless(QPointer<Window> &window, QPointer<Window> &next, bool takesFo
         next.clear();
         window->setAttribute(Qt::WA_ShowWithoutActivating, !takesFocus);
         window->load();
-        window->move(window->pos() + offset);
+        if (!offset.isNull())
+            window->setGeometry(window->geometry().translated(offset));
     }
     window->show();
     window->raise();
